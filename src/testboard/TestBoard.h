@@ -1,0 +1,114 @@
+#pragma once
+// A simulated base board and test board behind the serial-port interface, with chip
+// models that follow the real protocols at bit level:
+//   - an open-drain I2C bus: SDA driven by DTR (wired-AND with the chips), SCL = RTS,
+//     SDA read back on CTS; a 256-byte EEPROM at write address 0xA0, an 8-bit A/D-D/A
+//     converter at 0x90 (input 0 wired to its output) and an 8-bit port at 0x40;
+//   - a 93C46-style Microwire EEPROM (64 x 16 bits): DI = DTR, SK = RTS, DO -> CTS,
+//     selected by the reset pulse that a character on TXD makes;
+//   - DSR wired to RTS, with switches for the line test.
+// A bus monitor decodes what went over the wires for the tests to compare with.
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bus/SerialPort.h"
+
+namespace vantorel::testboard {
+
+enum class DsrWiring {
+    ToRts,               // DSR follows RTS
+    HeldLow,
+    HeldHigh,
+    LowAfterFirstRise,   // low while RTS is high for the first time after opening, then follows RTS
+};
+
+struct MonitorEvent {
+    enum class Kind {
+        Start,      // I2C start condition
+        Stop,       // I2C stop condition
+        Byte,       // 8 bits clocked on SDA plus the ninth bit; acked = ninth bit low
+        MwSelect,   // reset pulse on TXD: value = the character code
+        MwBit,      // one bit clocked into the Microwire chip (value 0 or 1)
+    };
+    Kind kind;
+    std::uint8_t value = 0;
+    bool acked = false;
+    bool operator==(const MonitorEvent&) const = default;
+};
+
+class BusMonitor {
+public:
+    const std::vector<MonitorEvent>& events() const { return events_; }
+    void clear() { events_.clear(); }
+    // Compact text for assertions: "S A0+ 05+ P" (+ acknowledged, - not), Microwire
+    // "R00 1 1 0" (R and the reset character in hex, then the bits).
+    std::string describe() const;
+
+    void record(const MonitorEvent& e) { events_.push_back(e); }
+
+private:
+    std::vector<MonitorEvent> events_;
+};
+
+// One operation on the port, for tests that count line steps.
+struct LineOp {
+    enum class Kind { SetRts, SetDtr, ReadCts, ReadDsr, Output };
+    Kind kind;
+    bool level = false;        // level set or read
+    std::uint8_t ch = 0;       // character for Output
+    bool operator==(const LineOp&) const = default;
+};
+
+class TestBoard : public bus::SerialPort {
+public:
+    TestBoard();
+    ~TestBoard() override;
+    TestBoard(const TestBoard&) = delete;
+    TestBoard& operator=(const TestBoard&) = delete;
+
+    // --- serial-port control ------------------------------------------------------
+    void setCommPort(int port) override;
+    int CommPort() const override;
+    bool PortOpen() const override;
+    void setPortOpen(bool open) override;   // throws PortError(8002) when setOpenFails(true)
+    void setRTSEnable(bool high) override;
+    void setDTREnable(bool high) override;
+    bool CTSHolding() override;             // closed: true (idle high)
+    bool DSRHolding() override;             // closed: true
+    void Output(std::string_view chars) override;
+
+    // --- board switches -------------------------------------------------------------
+    void setDsrWiring(DsrWiring wiring);
+    void setDataInHeldLow(bool held);   // CTS stuck low: every I2C byte reads as acknowledged
+    void setOpenFails(bool fails);      // the port cannot be opened
+    void unplug();                      // the adapter vanishes while open: behaves as closed
+
+    // --- chips ----------------------------------------------------------------------
+    std::array<std::uint8_t, 256>& eeprom();
+    std::uint8_t eepromPointer() const;
+    std::uint8_t converterOutput() const;
+    std::uint8_t portLatch() const;
+    void setPortInputs(std::uint8_t pins);   // external levels on the port's pins (default 0xFF)
+    std::array<std::uint16_t, 64>& microwire();
+    bool microwireWriteEnabled() const;
+
+    // --- observation of the wires ---------------------------------------------------
+    BusMonitor& monitor();
+    void setLogging(bool on);                // raw line log, off by default
+    const std::vector<LineOp>& log() const;
+    void clearLog();
+    const std::vector<std::uint8_t>& txd() const;   // every character sent on TXD
+
+    // Levels of the wires as the chips see them.
+    bool sda() const;
+    bool scl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantorel::testboard
