@@ -23,9 +23,10 @@ struct FileDialogResult {
 class Toolkit : public bus::UiServices {
 public:
     // Modal; the main window takes no input meanwhile, but timer ticks still run.
-    // Returns the text in the field when confirmed, the empty text on Cancel.
+    // Returns the text in the field when confirmed, the empty text on Cancel. When
+    // cancelled is given it tells the two apart (the port dialog's way out).
     virtual std::string InputBox(std::string_view prompt, std::string_view title,
-                                 std::string_view defaultAnswer = {}) = 0;
+                                 std::string_view defaultAnswer = {}, bool* cancelled = nullptr) = 0;
     // filter: "label|pattern|label|pattern"; fileName: the preset name (empty: none).
     // A dialog shown again starts from the path it returned last time when fileName is
     // empty; that memory belongs to the caller (pass the last FileName back in).
