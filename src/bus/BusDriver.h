@@ -31,6 +31,8 @@ public:
     void ClosePort();
 
     // --- line steps (each records one step while ObservationOn) --------------------
+    // Each acts on BusComm. Before any OpenPort (no control yet) a step does nothing and
+    // ReadData gives -1; a control that throws is treated as a closed port.
     void ClockHigh();
     void ClockLow();
     void DataHigh();
@@ -89,6 +91,15 @@ public:
     SerialPort& MSComm1() noexcept { return mscomm1_; }
 
 private:
+    void setClock(bool high);
+    void setData(bool high);
+
+    static constexpr std::uint8_t kHigh_ = 1;
+    static constexpr std::uint8_t kLow_ = 0;
+    static constexpr std::uint8_t kRecord_ = 0;   // PlotObservation mode of a line record
+    const std::string dataName_{"data"};
+    const std::string clockName_{"clock"};
+
     SharedState& state_;
     SerialPort& mscomm1_;
     Picture& kep1_;
