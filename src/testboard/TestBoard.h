@@ -8,6 +8,21 @@
 //     selected by the reset pulse that a character on TXD makes;
 //   - DSR wired to RTS, with switches for the line test.
 // A bus monitor decodes what went over the wires for the tests to compare with.
+//
+// Wiring and timing as the chips see it:
+//   - Opening the port raises DTR and RTS (as a tty open does), so the bus starts idle
+//     with SDA and SCL high. Closing it (or unplugging) puts every chip's protocol state
+//     back to idle and deselects the Microwire chip; memory contents stay.
+//   - I2C: start = SDA falling while SCL high, stop = SDA rising while SCL high, bits
+//     sampled on the rising SCL edge; a chip changes its SDA output only after a falling
+//     SCL edge (acknowledge from the falling edge after bit 8 to the one after bit 9).
+//   - Microwire: a character on TXD resets the chip and selects it. The chip is held in
+//     reset while the pulse lasts, which the model ends at the next falling SK edge:
+//     the reset step's own clock rise does not count, so the first bit taken is the one
+//     clocked after SK has gone low again. DI is taken on the rising SK edge and DO
+//     changes only on a rising edge, so it is valid through the following low phase.
+//     While it is selected the I2C chips ignore the lines; CTS = SDA AND DO.
+//   - A closed port ignores line settings and characters and reads CTS and DSR high.
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -47,10 +62,17 @@ public:
     // "R00 1 1 0" (R and the reset character in hex, then the bits).
     std::string describe() const;
 
-    void record(const MonitorEvent& e) { events_.push_back(e); }
+    // A long-running program switches the monitor off; while off it records nothing.
+    void setEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+
+    void record(const MonitorEvent& e) {
+        if (enabled_) events_.push_back(e);
+    }
 
 private:
     std::vector<MonitorEvent> events_;
+    bool enabled_ = true;
 };
 
 // One operation on the port, for tests that count line steps.
@@ -73,7 +95,9 @@ public:
     void setCommPort(int port) override;
     int CommPort() const override;
     bool PortOpen() const override;
-    void setPortOpen(bool open) override;   // throws PortError(8002) when setOpenFails(true)
+    // Throws PortError(8002) when setOpenFails(true) or after unplug(), and
+    // PortError(8005) when the port is open already.
+    void setPortOpen(bool open) override;
     void setRTSEnable(bool high) override;
     void setDTREnable(bool high) override;
     bool CTSHolding() override;             // closed: true (idle high)
@@ -84,7 +108,7 @@ public:
     void setDsrWiring(DsrWiring wiring);
     void setDataInHeldLow(bool held);   // CTS stuck low: every I2C byte reads as acknowledged
     void setOpenFails(bool fails);      // the port cannot be opened
-    void unplug();                      // the adapter vanishes while open: behaves as closed
+    void unplug();                      // the adapter vanishes: closed from then on, opens fail
 
     // --- chips ----------------------------------------------------------------------
     std::array<std::uint8_t, 256>& eeprom();
@@ -94,15 +118,18 @@ public:
     void setPortInputs(std::uint8_t pins);   // external levels on the port's pins (default 0xFF)
     std::array<std::uint16_t, 64>& microwire();
     bool microwireWriteEnabled() const;
+    bool microwireSelected() const;
 
     // --- observation of the wires ---------------------------------------------------
     BusMonitor& monitor();
-    void setLogging(bool on);                // raw line log, off by default
+    // Raw log of every call on the port (also on a closed port, with the level read),
+    // off by default; one Output entry per character.
+    void setLogging(bool on);
     const std::vector<LineOp>& log() const;
     void clearLog();
     const std::vector<std::uint8_t>& txd() const;   // every character sent on TXD
 
-    // Levels of the wires as the chips see them.
+    // Levels of the wires as the chips see them (high while the port is closed).
     bool sda() const;
     bool scl() const;
 
