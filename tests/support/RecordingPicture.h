@@ -21,7 +21,7 @@ public:
     double ScaleWidth() const override { return width; }
     double ScaleHeight() const override { return height; }
     void Cls() override {
-        ops.push_back({DrawOp::Kind::Cls});
+        ops.push_back({DrawOp::Kind::Cls, 0, 0, 0, 0, 0, style_, {}});
         x_ = y_ = 0;
     }
     void Line(double x1, double y1, double x2, double y2, bus::Colour colour) override {
