@@ -1,0 +1,184 @@
+#include "platform/QtPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QString>
+
+namespace vantorel::platform {
+
+namespace {
+
+constexpr bus::Colour kSystemColourFlag = 0x80000000u;
+constexpr bus::Colour kSystemWindowBackground = 0x80000005u;
+
+// Beyond this distance from the picture a line is cut down to the picture's surroundings
+// before it is rasterised, so no value makes the drawing run long.
+constexpr double kClipLimit = 4096;
+
+// Liang-Barsky: clips the segment to [lo, hiX] x [lo, hiY]; false when nothing is left.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo, double hiX, double hiY) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    double t0 = 0;
+    double t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - lo, hiX - x1, y1 - lo, hiY - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
+    const double nx2 = x1 + t1 * dx, ny2 = y1 + t1 * dy;
+    x1 = nx1;
+    y1 = ny1;
+    x2 = nx2;
+    y2 = ny2;
+    return true;
+}
+
+int ToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+QColor ToQColor(bus::Colour colour) {
+    if (colour & kSystemColourFlag) {
+        if (colour == kSystemWindowBackground && QGuiApplication::instance())
+            return QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+        // The window background outside an application, and system colours the strip
+        // never uses, fall back to white.
+        return QColor(255, 255, 255);
+    }
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QtPicture::QtPicture(QObject* parent)
+    : QObject(parent), image_(kWidth, kHeight, QImage::Format_RGB32) {
+    font_.setFamily(QStringLiteral("Sans Serif"));
+    font_.setStyleHint(QFont::SansSerif);
+    font_.setPixelSize(13);
+    font_.setBold(true);
+    font_.setStyleStrategy(QFont::NoAntialias);
+    if (QGuiApplication::instance()) {
+        const QFontMetrics metrics(font_);
+        lineHeight_ = metrics.height();
+        ascent_ = metrics.ascent();
+    }
+    image_.fill(ToQColor(bus::kKepBackColour));
+}
+
+void QtPicture::touch() {
+    if (changePending_) return;
+    changePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changePending_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtPicture::Cls() {
+    image_.fill(ToQColor(bus::kKepBackColour));
+    x_ = 0;
+    y_ = 0;
+    touch();
+}
+
+void QtPicture::Line(double x1, double y1, double x2, double y2, bus::Colour colour) {
+    x_ = x2;
+    y_ = y2;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    const auto outside = [](double v) { return std::abs(v) > kClipLimit; };
+    if (outside(x1) || outside(y1) || outside(x2) || outside(y2)) {
+        if (!ClipSegment(x1, y1, x2, y2, -2, kWidth + 2, kHeight + 2)) return;
+    }
+
+    // Bresenham over the whole segment, both end points included; the dotted style
+    // draws the pixels at even steps along the major axis.
+    int px = ToPixel(x1), py = ToPixel(y1);
+    const int ex = ToPixel(x2), ey = ToPixel(y2);
+    const int dx = std::abs(ex - px), dy = -std::abs(ey - py);
+    const int sx = px < ex ? 1 : -1, sy = py < ey ? 1 : -1;
+    int err = dx + dy;
+    const QRgb rgb = ToQColor(colour).rgb();
+    const bool dotted = style_ == bus::DrawStyle::Dot;
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int step = 0;; ++step) {
+        if ((!dotted || step % 2 == 0) && px >= 0 && px < kWidth && py >= 0 && py < kHeight)
+            reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
+        if (px == ex && py == ey) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    touch();
+}
+
+void QtPicture::Print(std::string_view text) {
+    if (QGuiApplication::instance() && !text.empty() && std::isfinite(x_) && std::isfinite(y_)) {
+        QPainter painter(&image_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(font_);
+        painter.setPen(ToQColor(bus::kKepForeColour));
+        painter.setBackgroundMode(Qt::TransparentMode);
+        painter.drawText(QPointF(x_, y_ + ascent_),
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        touch();
+    }
+    x_ = 0;
+    y_ += lineHeight_;
+}
+
+// --- Kep1View ------------------------------------------------------------------------------
+
+Kep1View::Kep1View(QtPicture& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&picture_, &QtPicture::changed, this, qOverload<>(&QWidget::update));
+}
+
+int Kep1View::ButtonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+void Kep1View::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(rect(), picture_.image());
+}
+
+void Kep1View::mouseReleaseEvent(QMouseEvent* event) {
+    const int code = ButtonCode(event->button());
+    if (code != 0) emit mouseUp(code, event->globalPosition().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,96 @@
+#pragma once
+// The observation strip Kep1: a persistent 667 x 47 image that the recorder draws on,
+// and the widget that shows it.
+//
+// Lines are one pixel wide and not antialiased; the dotted style sets every other pixel,
+// starting with the first. Text is printed in the bold system sans-serif at 13 pixels
+// (7.8 points at 120 dots per inch) in the fore colour, with a transparent background.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QWidget>
+
+#include "bus/Picture.h"
+
+namespace vantorel::platform {
+
+// A stored colour (&H00BBGGRR, or a system colour when the high bit is set) as an RGB
+// colour. &H80000005, the window background, is the application palette's Base colour
+// (white when there is no application).
+QColor ToQColor(bus::Colour colour);
+
+class QtPicture : public QObject, public bus::Picture {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 667;
+    static constexpr int kHeight = 47;
+
+    explicit QtPicture(QObject* parent = nullptr);
+
+    // --- bus::Picture -------------------------------------------------------------------
+    double ScaleWidth() const override { return kWidth; }
+    double ScaleHeight() const override { return kHeight; }
+    void Cls() override;
+    void Line(double x1, double y1, double x2, double y2, bus::Colour colour) override;
+    void setDrawStyle(bus::DrawStyle style) override { style_ = style; }
+    bus::DrawStyle drawStyle() const override { return style_; }
+    double CurrentX() const override { return x_; }
+    double CurrentY() const override { return y_; }
+    void setCurrentX(double x) override { x_ = x; }
+    void setCurrentY(double y) override { y_ = y; }
+    void Print(std::string_view text) override;
+
+    // The kept image: what the widget shows and the export saves.
+    const QImage& image() const { return image_; }
+    // Height of one printed line in pixels.
+    double TextHeight() const { return lineHeight_; }
+
+    bus::Colour BackColor() const { return bus::kKepBackColour; }
+    bus::Colour ForeColor() const { return bus::kKepForeColour; }
+
+signals:
+    // The image has changed; emitted at most once per pass of the event loop, after the
+    // drawing of that pass.
+    void changed();
+
+private:
+    void touch();
+    void plot(int x, int y, QRgb rgb);
+
+    QImage image_;
+    QFont font_;
+    double lineHeight_ = 13;
+    double ascent_ = 10;
+    double x_ = 0;
+    double y_ = 0;
+    bus::DrawStyle style_ = bus::DrawStyle::Solid;
+    bool changePending_ = false;
+};
+
+// Shows a QtPicture scaled to the widget's size and reports mouse-button releases.
+class Kep1View : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Kep1View(QtPicture& picture, QWidget* parent = nullptr);
+
+    // The button code of a Qt mouse button: 1 left, 2 right, 4 middle; 0 for any other.
+    static int ButtonCode(Qt::MouseButton button);
+
+signals:
+    // A mouse button was released over the strip: its code (1 left, 2 right, 4 middle)
+    // and the position on the screen.
+    void mouseUp(int button, QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QtPicture& picture_;
+};
+
+}  // namespace vantorel::platform

@@ -1,0 +1,54 @@
+#include "platform/QtSettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace vantorel::platform {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Section and key names become one group and one key; a '/' or '\' inside would make
+// QSettings open nested groups, so they are kept as ordinary characters.
+QString Name(std::string_view text) {
+    QString s = FromUtf8(text);
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return s;
+}
+
+}  // namespace
+
+QString QtSettingsStore::FilePath(std::string_view app) const {
+    const QString folder =
+        folder_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : folder_;
+    const QString name = Name(app);
+    return QDir(folder).filePath(name + QLatin1Char('/') + name + QStringLiteral(".ini"));
+}
+
+std::string QtSettingsStore::GetSetting(std::string_view app, std::string_view section,
+                                        std::string_view key, std::string_view defaultValue) {
+    QSettings settings(FilePath(app), QSettings::IniFormat);
+    settings.beginGroup(Name(section));
+    const QVariant value = settings.value(Name(key));
+    if (!value.isValid()) return std::string(defaultValue);
+    // A text edited by hand to hold a comma reads back as a list; it is one text here.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return value.toString().toStdString();
+}
+
+void QtSettingsStore::SaveSetting(std::string_view app, std::string_view section, std::string_view key,
+                                  std::string_view value) {
+    QSettings settings(FilePath(app), QSettings::IniFormat);
+    settings.beginGroup(Name(section));
+    settings.setValue(Name(key), FromUtf8(value));
+    settings.endGroup();
+    settings.sync();   // a store that cannot be written keeps the old texts; nothing more
+}
+
+}  // namespace vantorel::platform

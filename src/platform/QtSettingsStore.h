@@ -1,0 +1,31 @@
+#pragma once
+// Per-user settings in an INI file: <config folder>/<app>/<app>.ini, one group per
+// section. The config folder is the user's (XDG_CONFIG_HOME, normally ~/.config) unless
+// another is given.
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "platform/SettingsStore.h"
+
+namespace vantorel::platform {
+
+class QtSettingsStore : public SettingsStore {
+public:
+    QtSettingsStore() = default;
+    explicit QtSettingsStore(QString configFolder) : folder_(std::move(configFolder)) {}
+
+    std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
+                           std::string_view defaultValue) override;
+    void SaveSetting(std::string_view app, std::string_view section, std::string_view key,
+                     std::string_view value) override;
+
+    // The file that holds the settings of app.
+    QString FilePath(std::string_view app) const;
+
+private:
+    QString folder_;
+};
+
+}  // namespace vantorel::platform
