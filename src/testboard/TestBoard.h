@@ -16,6 +16,8 @@
 //   - I2C: start = SDA falling while SCL high, stop = SDA rising while SCL high, bits
 //     sampled on the rising SCL edge; a chip changes its SDA output only after a falling
 //     SCL edge (acknowledge from the falling edge after bit 8 to the one after bit 9).
+//     A chip that is sending holds SDA low for a 0 bit, so a stop sent then is not seen,
+//     as on real hardware: a read has to end with a no-acknowledge before the stop.
 //   - Microwire: a character on TXD resets the chip and selects it. The chip is held in
 //     reset while the pulse lasts, which the model ends at the next falling SK edge:
 //     the reset step's own clock rise does not count, so the first bit taken is the one
