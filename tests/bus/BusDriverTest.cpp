@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct OpCase {
     int records;
     bool setsLevels;   // sets ObsDataLevel and ObsClockLevel to 1 even with observation off
 };
+
+void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
 
 std::int32_t Copy(std::int32_t v) { return v; }
 
