@@ -185,7 +185,7 @@ bool CommandFileReader::Next(CommandFileField& field) {
 
     std::size_t start = pos_;
     while (pos_ < n && bytes_[pos_] != ',' && !IsLineEnd(bytes_[pos_])) ++pos_;
-    std::string_view raw = TrimBlanks(bytes_.substr(start, pos_ - start));
+    std::string_view raw = TrimBlanks(std::string_view(bytes_).substr(start, pos_ - start));
     consumeDelimiter();
 
     if (raw.empty()) {
@@ -319,7 +319,7 @@ std::string FieldToText(const CommandFileField& field) {
 
 CommandFileParse ParseCommandFile(std::string_view bytes) {
     CommandFileParse result;
-    CommandFileReader reader(bytes);
+    CommandFileReader reader{std::string(bytes)};
     CommandFileField field;
     CommandFileValues& v = result.values;
     int line = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantorel::window {
 
@@ -72,12 +73,12 @@ struct CommandFileField {
 //  - A line ends with CR LF, or with a lone CR or LF.
 class CommandFileReader {
 public:
-    explicit CommandFileReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit CommandFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
     // The next field, or false when the file holds no more (the read fails with 62).
     bool Next(CommandFileField& field);
 
 private:
-    std::string_view bytes_;
+    std::string bytes_;
     std::size_t pos_ = 0;
 };
 
