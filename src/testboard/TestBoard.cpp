@@ -109,7 +109,9 @@ public:
 
     std::array<std::uint8_t, 256> eeprom{};
     std::uint8_t pointer = 0;
-    std::uint8_t converter = 0;
+    // Mid-scale at power-up: a first data bit of 1 lets the stop after a bare read
+    // address through (a scan of every address then lists only the real chips).
+    std::uint8_t converter = 0x80;
     std::uint8_t latch = 0xFF;
     std::uint8_t inputs = 0xFF;
 
