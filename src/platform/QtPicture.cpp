@@ -25,30 +25,33 @@ constexpr bus::Colour kSystemWindowBackground = 0x80000005u;
 constexpr double kClipLimit = 4096;
 
 // Liang-Barsky: clips the segment to [lo, hiX] x [lo, hiY]; false when nothing is left.
+// Works in extended precision so that the differences of the largest doubles still fit.
 bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo, double hiX, double hiY) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    double t0 = 0;
-    double t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - lo, hiX - x1, y1 - lo, hiY - y1};
+    using Real = long double;
+    const Real ax = x1, ay = y1;
+    const Real dx = Real(x2) - ax;
+    const Real dy = Real(y2) - ay;
+    Real t0 = 0;
+    Real t1 = 1;
+    const Real p[4] = {-dx, dx, -dy, dy};
+    const Real q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0) return false;
             continue;
         }
-        const double t = q[i] / p[i];
+        const Real t = q[i] / p[i];
         if (p[i] < 0) t0 = std::max(t0, t);
         else t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
-    const double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
-    const double nx2 = x1 + t1 * dx, ny2 = y1 + t1 * dy;
-    x1 = nx1;
-    y1 = ny1;
-    x2 = nx2;
-    y2 = ny2;
-    return true;
+    x1 = static_cast<double>(ax + t0 * dx);
+    y1 = static_cast<double>(ay + t0 * dy);
+    x2 = static_cast<double>(ax + t1 * dx);
+    y2 = static_cast<double>(ay + t1 * dy);
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+           std::abs(x1) <= kClipLimit && std::abs(y1) <= kClipLimit && std::abs(x2) <= kClipLimit &&
+           std::abs(y2) <= kClipLimit;
 }
 
 int ToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
