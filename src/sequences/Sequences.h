@@ -1,6 +1,12 @@
 #pragma once
 // The sequence runners: one sequence's four command boxes run once as one I2C
 // transaction or one Microwire run.
+//
+// A run marks the bus busy while it drives it. A run asked for while the bus is busy
+// (from a message box or a pending-events pass inside another run, Device Detect, the
+// Line Test or the port test) does nothing at all.
+#include <cstdint>
+
 #include "bus/BusDriver.h"
 #include "bus/SharedState.h"
 #include "sequences/RunnerControls.h"
@@ -19,6 +25,13 @@ public:
 private:
     void RunIic(int sequence);
     void RunMw(int sequence);
+
+    // A mark on the observation strip (1 solid, 2 dotted), only while observation is on.
+    void Mark(std::uint8_t mode);
+    // Clears Kep1, puts the plot positions back to 0 and labels the traces "D" and "C".
+    void BeginPicture();
+    void ShowIndicator(std::int32_t value);
+    void AppendDump(ResultBox hexBox, ResultBox decBox, std::int32_t value);
 
     bus::SharedState& state_;
     bus::BusDriver& bus_;
