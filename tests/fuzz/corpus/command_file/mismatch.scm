@@ -1,0 +1,3 @@
+"Vantorel file V2"
+1
+"x"

@@ -1,0 +1,2 @@
+"Vantorel file V2"
+300
