@@ -83,6 +83,10 @@ void PortControl::openDevice(const std::string& path) {
                          [this](QSerialPort::SerialPortError error) {
                              if (error == QSerialPort::ResourceError) closeDevice();
                          });
+        // Nothing is received on purpose; whatever arrives on RXD is dropped so that it
+        // does not pile up during a long run.
+        QObject::connect(serial_.get(), &QSerialPort::readyRead, serial_.get(),
+                         [this] { serial_->readAll(); });
     }
     const QString name = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
     serial_->setPortName(name);

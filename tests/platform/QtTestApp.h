@@ -1,6 +1,6 @@
 #pragma once
-// The one QApplication of the platform test program, made on first use. Without a
-// display the tests draw on the offscreen platform.
+// The one QApplication of the platform test program, made on first use and kept until the
+// process ends. Without a display the tests draw on the offscreen platform.
 #include <QApplication>
 #include <QtGlobal>
 
@@ -11,8 +11,10 @@ inline QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing a QApplication down from the exit handlers, after Qt's own
+    // statics are gone, crashes in the input-device clean-up. The process ends with it.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace vantorel::platform::testing
