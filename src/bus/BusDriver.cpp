@@ -1,6 +1,5 @@
 #include "bus/BusDriver.h"
 
-#include <exception>
 #include <limits>
 
 namespace vantorel::bus {
@@ -31,9 +30,9 @@ std::int16_t BusDriver::OpenPort(SerialPort& control) {
             control.setRTSEnable(true);
             control.setDTREnable(true);
         }
-    } catch (const std::exception&) {
-        return 1;
     } catch (...) {
+        // PortError above all, but whatever the control raises ends the opening here;
+        // what was done before stays done. The caller reports it.
         return 1;
     }
     return 0;
@@ -62,56 +61,10 @@ void BusDriver::ClosePort() {
     }
 }
 
-// --- line steps -------------------------------------------------------------------------
-//
-// A control that throws from a line operation (a backend whose device vanished) is
-// treated like a closed port: the setting is lost, a read gives the idle high level, and
-// the step is still recorded so the plot keeps showing what the program asked for.
+// --- line step records ------------------------------------------------------------------
 
-void BusDriver::setClock(bool high) {
-    SerialPort* const port = BusComm;
-    if (port == nullptr) [[unlikely]]
-        return;
-    try {
-        port->setRTSEnable(high);
-    } catch (...) {
-    }
-    if (state_.ObservationOn != 0) [[unlikely]]
-        PlotObservation(clockName_, high ? kHigh_ : kLow_, kRecord_);
-}
-
-void BusDriver::setData(bool high) {
-    SerialPort* const port = BusComm;
-    if (port == nullptr) [[unlikely]]
-        return;
-    try {
-        port->setDTREnable(high);
-    } catch (...) {
-    }
-    if (state_.ObservationOn != 0) [[unlikely]]
-        PlotObservation(dataName_, high ? kHigh_ : kLow_, kRecord_);
-}
-
-void BusDriver::ClockHigh() { setClock(true); }
-void BusDriver::ClockLow() { setClock(false); }
-void BusDriver::DataHigh() { setData(true); }
-void BusDriver::DataLow() { setData(false); }
-void BusDriver::ReleaseData() { setData(true); }
-
-std::int16_t BusDriver::ReadData() {
-    SerialPort* const port = BusComm;
-    if (port == nullptr) [[unlikely]]
-        return VbTrue;
-    bool high = true;
-    try {
-        high = port->CTSHolding();
-    } catch (...) {
-        high = true;
-    }
-    if (state_.ObservationOn != 0) [[unlikely]]
-        PlotObservation(dataName_, high ? kHigh_ : kLow_, kRecord_);
-    return high ? VbTrue : VbFalse;
-}
+void BusDriver::recordClock(bool high) { PlotObservation(clockName_, high ? kHigh_ : kLow_, kRecord_); }
+void BusDriver::recordData(bool high) { PlotObservation(dataName_, high ? kHigh_ : kLow_, kRecord_); }
 
 // --- I2C ----------------------------------------------------------------------------------
 

@@ -93,6 +93,9 @@ public:
 private:
     void setClock(bool high);
     void setData(bool high);
+    // The records of the line steps, kept out of line: they run only while observing.
+    void recordClock(bool high);
+    void recordData(bool high);
 
     static constexpr std::uint8_t kHigh_ = 1;
     static constexpr std::uint8_t kLow_ = 0;
@@ -106,5 +109,57 @@ private:
     UiServices& ui_;
     int busyDepth_ = 0;
 };
+
+// The line steps are inline: with observation off a step costs the call to the control
+// and two tests.
+//
+// A control that throws from a line operation (a backend whose device vanished) is
+// treated like a closed port: the setting is lost, a read gives the idle high level, and
+// the step is still recorded so the plot keeps showing what the program asked for.
+
+inline void BusDriver::setClock(bool high) {
+    SerialPort* const port = BusComm;
+    if (port == nullptr) [[unlikely]]
+        return;
+    try {
+        port->setRTSEnable(high);
+    } catch (...) {
+    }
+    if (state_.ObservationOn != 0) [[unlikely]]
+        recordClock(high);
+}
+
+inline void BusDriver::setData(bool high) {
+    SerialPort* const port = BusComm;
+    if (port == nullptr) [[unlikely]]
+        return;
+    try {
+        port->setDTREnable(high);
+    } catch (...) {
+    }
+    if (state_.ObservationOn != 0) [[unlikely]]
+        recordData(high);
+}
+
+inline void BusDriver::ClockHigh() { setClock(true); }
+inline void BusDriver::ClockLow() { setClock(false); }
+inline void BusDriver::DataHigh() { setData(true); }
+inline void BusDriver::DataLow() { setData(false); }
+inline void BusDriver::ReleaseData() { setData(true); }
+
+inline std::int16_t BusDriver::ReadData() {
+    SerialPort* const port = BusComm;
+    if (port == nullptr) [[unlikely]]
+        return VbTrue;
+    bool high = true;
+    try {
+        high = port->CTSHolding();
+    } catch (...) {
+        high = true;
+    }
+    if (state_.ObservationOn != 0) [[unlikely]]
+        recordData(high);
+    return high ? VbTrue : VbFalse;
+}
 
 }  // namespace vantorel::bus
