@@ -78,6 +78,10 @@ constexpr std::size_t kMaxSignificant = 800;
 // Exponents are saturated here: far beyond the range of a double in either direction,
 // but small enough that the arithmetic on them cannot overflow.
 constexpr long kExponentLimit = 100000;
+// 1E0 .. 1E22, all exactly representable.
+constexpr std::array<double, 23> kPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 ParsedNumber ParseDecimal(Cursor& cur) {
     bool negative = false;
@@ -87,8 +91,8 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     }
 
     // Significant digits without leading zeros, and the decimal exponent that places
-    // them: value = 0.d1d2d3... * 10^pointPos.
-    std::array<char, kMaxSignificant + 1> digits{};
+    // them: value = 0.d1d2d3... * 10^pointPos. Only the first `count` are ever read.
+    std::array<char, kMaxSignificant + 1> digits;
     std::size_t count = 0;
     bool sticky = false;      // a non-zero digit was dropped behind the kept ones
     long pointPos = 0;        // digits before the point, counted from the first significant
@@ -142,8 +146,22 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     if (decimalExponent > 400) return {negative ? -kInfinity : kInfinity, true};
     if (decimalExponent < -400) return {negative ? -0.0 : 0.0, false};
 
+    // The usual short constants: at most 15 digits form an exact integer, and a power of
+    // ten up to 1E22 is exact too, so one multiplication or division rounds correctly.
+    if (count <= 15) {
+        std::int64_t mantissa = 0;
+        for (std::size_t i = 0; i < count; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
+        const long scale = decimalExponent - static_cast<long>(count);   // value = mantissa * 10^scale
+        if (scale >= -22 && scale <= 22) {
+            const double m = static_cast<double>(mantissa);
+            const double p = kPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+            const double value = scale < 0 ? m / p : m * p;
+            return {negative ? -value : value, false};
+        }
+    }
+
     // "0.<digits>e<exp>" for from_chars: locale-independent and correctly rounded.
-    std::array<char, kMaxSignificant + 32> buffer{};
+    std::array<char, kMaxSignificant + 32> buffer;
     std::size_t n = 0;
     buffer[n++] = '0';
     buffer[n++] = '.';
@@ -199,7 +217,12 @@ double RoundHalfEven(double x) {
 }
 
 std::string NumberText(std::int64_t n) {
-    return (n < 0 ? "" : " ") + FormatDecimal(n);
+    std::array<char, 24> buf{};
+    buf[0] = ' ';
+    const std::size_t start = n < 0 ? 1 : 0;   // a negative number's "-" takes the blank's place
+    const auto [end, ec] = std::to_chars(buf.data() + 1 - start, buf.data() + buf.size(), n);
+    (void)ec;
+    return std::string(buf.data(), end);
 }
 
 // Doubles as the program's Str shows them: up to 15 significant digits; whole numbers
@@ -285,14 +308,16 @@ std::string& PadDec3(std::string& text) {
     return text;
 }
 
+// Both the same as padding the Hex text / Number text of the byte and adding a blank,
+// made in one step since every read of a run makes them.
 std::string HexDumpEntry(std::uint8_t byte) {
-    std::string text = HexText(byte);
-    return PadHex2(text) + " ";
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[byte >> 4], digits[byte & 0x0F], ' '};
 }
 
 std::string DecDumpEntry(std::uint8_t byte) {
-    std::string text = NumberText(static_cast<std::int64_t>(byte));
-    return PadDec3(text) + " ";
+    return {static_cast<char>('0' + byte / 100), static_cast<char>('0' + byte / 10 % 10),
+            static_cast<char>('0' + byte % 10), ' '};
 }
 
 }  // namespace vantorel::sequences

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bus/UiServices.h"
 #include "sequences/Numbers.h"
@@ -16,11 +17,16 @@ constexpr const char* kConstantErrorMw = "Error! Wrong Constans value!\r\nValid 
 constexpr const char* kIllegalCharacterError =
     "Wrong command! Illegal character in string!\r\nValid characters 0 and 1 !";
 
+// The keywords, matched exactly and case-sensitively against the whole box text.
+constexpr std::string_view kStop = "Stop";
+constexpr std::string_view kDump1 = "Dump1";
+constexpr std::string_view kDump2 = "Dump2";
+constexpr std::string_view kIndicator = "Indicator";
+constexpr std::string_view kPotmeter = "Potmeter";
+
 constexpr std::uint8_t kSolidMark = 1;
 constexpr std::uint8_t kDottedMark = 2;
 
-std::string RunText(int sequence) { return "Sequence " + std::to_string(sequence) + ": Run"; }
-std::string StopText(int sequence) { return "Sequence " + std::to_string(sequence) + ": Stop"; }
 int SequencePanel(int sequence) { return sequence == 1 ? 2 : 3; }
 
 // A byte constant's value, or nothing when it lies outside 0..255 (the whole part is
@@ -37,7 +43,17 @@ bool ConstantValue(const std::string& text, std::int32_t& value) {
 }  // namespace
 
 SequenceEngine::SequenceEngine(bus::SharedState& state, bus::BusDriver& bus, RunnerControls& controls)
-    : state_(state), bus_(bus), controls_(controls) {}
+    : state_(state),
+      bus_(bus),
+      controls_(controls),
+      runText_{"Sequence 1: Run", "Sequence 2: Run"},
+      stopText_{"Sequence 1: Stop", "Sequence 2: Stop"},
+      noText_(),
+      notApplicable_("NA"),
+      acknowledged_("A") {}
+
+const std::string& SequenceEngine::RunText(int sequence) const { return runText_[sequence == 1 ? 0 : 1]; }
+const std::string& SequenceEngine::StopText(int sequence) const { return stopText_[sequence == 1 ? 0 : 1]; }
 
 void SequenceEngine::RunIicSequence1() { RunIic(1); }
 void SequenceEngine::RunIicSequence2() { RunIic(2); }
@@ -46,9 +62,8 @@ void SequenceEngine::RunMwSequence2() { RunMw(2); }
 
 void SequenceEngine::Mark(std::uint8_t mode) {
     if (state_.ObservationOn == 0) return;
-    const std::string noLine;
     const std::uint8_t level = 0;
-    bus_.PlotObservation(noLine, level, mode);
+    bus_.PlotObservation(noText_, level, mode);
 }
 
 void SequenceEngine::BeginPicture() {
@@ -84,7 +99,7 @@ void SequenceEngine::RunIic(int sequence) {
 
     const int panel = SequencePanel(sequence);
     controls_.setStatusPanelText(panel, RunText(sequence));
-    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, "");
+    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, noText_);
     BeginPicture();
 
     bus_.IicStart();
@@ -92,26 +107,26 @@ void SequenceEngine::RunIic(int sequence) {
 
     for (int slot = 1; slot <= 4; ++slot) {
         const std::string text = controls_.CommandText(sequence, slot);
-        if (text == "Stop") {
+        if (text == kStop) {
             bus_.IicStop();
             controls_.setStatusPanelText(panel, StopText(sequence));
             return;
         }
-        if (text == "Dump1" || text == "Dump2" || text == "Indicator") {
+        if (text == kDump1 || text == kDump2 || text == kIndicator) {
             // The last byte of a transaction is answered with a no-acknowledge bit: in
             // slot 4 always, before it when the next box ends the run.
             const std::int16_t ack =
-                (slot < 4 && controls_.CommandText(sequence, slot + 1) != "Stop") ? 1 : 0;
+                (slot < 4 && controls_.CommandText(sequence, slot + 1) != kStop) ? 1 : 0;
             const std::int32_t value = bus_.IicReadByte(ack);
-            if (text == "Dump1")
+            if (text == kDump1)
                 AppendDump(ResultBox::Hex1, ResultBox::Dump1, value);
-            else if (text == "Dump2")
+            else if (text == kDump2)
                 AppendDump(ResultBox::Hex2, ResultBox::Dump2, value);
             else
                 ShowIndicator(value);
         } else {
             std::int32_t value = 0;
-            if (text == "Potmeter") {
+            if (text == kPotmeter) {
                 value = controls_.AnalogKiValue();
             } else {
                 if (!ConstantValue(text, value)) {
@@ -126,7 +141,7 @@ void SequenceEngine::RunIic(int sequence) {
             std::int32_t copy = value;
             const std::int16_t ack = bus_.IicWriteByte(copy);
             Mark(kSolidMark);
-            if (ack == 0) controls_.setStatusPanelText(3 + slot, "A");
+            if (ack == 0) controls_.setStatusPanelText(3 + slot, acknowledged_);
         }
         Mark(kDottedMark);
     }
@@ -144,7 +159,7 @@ void SequenceEngine::RunMw(int sequence) {
 
     const int panel = SequencePanel(sequence);
     controls_.setStatusPanelText(panel, RunText(sequence));
-    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, "NA");
+    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, notApplicable_);
     BeginPicture();
 
     bus_.MwReset(state_.ResetTime);
@@ -166,18 +181,18 @@ void SequenceEngine::RunMw(int sequence) {
 
     for (int slot = 1; slot <= 4; ++slot) {
         const std::string text = controls_.CommandText(sequence, slot);
-        if (text == "Stop") {
+        if (text == kStop) {
             bus_.MwEnd();
             controls_.setStatusPanelText(panel, StopText(sequence));
             return;
         }
-        if (text == "Dump1") {
+        if (text == kDump1) {
             AppendDump(ResultBox::Hex1, ResultBox::Dump1, bus_.MwReadByte());
-        } else if (text == "Dump2") {
+        } else if (text == kDump2) {
             AppendDump(ResultBox::Hex2, ResultBox::Dump2, bus_.MwReadByte());
-        } else if (text == "Indicator") {
+        } else if (text == kIndicator) {
             ShowIndicator(bus_.MwReadByte());
-        } else if (text == "Potmeter") {
+        } else if (text == kPotmeter) {
             std::int32_t copy = controls_.AnalogKiValue();
             bus_.MwWriteByte(copy);
         } else if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {

@@ -5,7 +5,9 @@
 // A run marks the bus busy while it drives it. A run asked for while the bus is busy
 // (from a message box or a pending-events pass inside another run, Device Detect, the
 // Line Test or the port test) does nothing at all.
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "bus/BusDriver.h"
 #include "bus/SharedState.h"
@@ -33,9 +35,18 @@ private:
     void ShowIndicator(std::int32_t value);
     void AppendDump(ResultBox hexBox, ResultBox decBox, std::int32_t value);
 
+    const std::string& RunText(int sequence) const;
+    const std::string& StopText(int sequence) const;
+
     bus::SharedState& state_;
     bus::BusDriver& bus_;
     RunnerControls& controls_;
+    // The fixed texts, made once: a run on the non-stop timer allocates nothing for them.
+    const std::array<std::string, 2> runText_;
+    const std::array<std::string, 2> stopText_;
+    const std::string noText_;
+    const std::string notApplicable_;
+    const std::string acknowledged_;
 };
 
 }  // namespace vantorel::sequences

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -91,6 +92,21 @@ TEST(ParseNumber, ManyDigitsAreStillCorrectlyRounded) {
     const std::string big = std::string(200, '1') + "." + std::string(800, '1');
     EXPECT_DOUBLE_EQ(ParseNumber(big).value, 1.1111111111111111e199);
     EXPECT_EQ(ParseNumber("4.9406564584124654e-324").value, std::numeric_limits<double>::denorm_min());
+}
+
+TEST(ParseNumber, AgreesWithACorrectlyRoundedReader) {
+    // Short and long forms, exponents near the exact-power limits, many digits.
+    const std::vector<std::string> texts = {
+        "0.1",  "0.3",   "255.9",  "123456789012345",  "1234567890123456", "12345678901234567890",
+        "1e22", "1e23",  "3e-22",  "3e-23",            "9007199254740993", "0.000001234567",
+        "4.35", "1e-5",  "2.2250738585072014e-308",    "123.456e-10",      "98765432109876.5e7",
+        "7e300", "5e-324", "8.988465674311579e307"};
+    for (const auto& t : texts) {
+        double expected = 0;
+        std::from_chars(t.data(), t.data() + t.size(), expected);
+        EXPECT_EQ(ParseNumber(t).value, expected) << t;
+        EXPECT_EQ(ParseNumber("-" + t).value, -expected) << t;
+    }
 }
 
 TEST(ParseNumber, HostileTextsGiveAFiniteOrFlaggedValue) {
