@@ -19,8 +19,9 @@ class Cursor {
 public:
     explicit Cursor(std::string_view text) : text_(text) { Skip(); }
     bool AtEnd() const { return pos_ >= text_.size(); }
+    // '\0' at the end; an embedded NUL is a character like any other, so callers that
+    // look at the value test AtEnd() first.
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
-    // Peek() is only meaningful together with AtEnd(): an embedded NUL is a real character.
     bool Is(char c) const { return !AtEnd() && text_[pos_] == c; }
     void Next() {
         ++pos_;
