@@ -1,0 +1,14 @@
+# The real program: starts under an X server (xvfb-run) and offscreen, shows its window,
+# closes from its close box and writes its settings. Leaves a screenshot in the build
+# folder (window-screenshot.png).
+find_package(X11)
+find_program(VANTOREL_XVFB_RUN xvfb-run)
+if(VANTOREL_GUI AND TARGET vantorel AND X11_FOUND AND VANTOREL_XVFB_RUN)
+  add_executable(xwindow ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/xwindow.cpp)
+  target_link_libraries(xwindow PRIVATE X11::X11)
+  add_test(NAME window_program
+           COMMAND ${VANTOREL_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                   bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/program_test.sh
+                   $<TARGET_FILE:vantorel> $<TARGET_FILE:xwindow> ${CMAKE_BINARY_DIR})
+  set_tests_properties(window_program PROPERTIES TIMEOUT 120)
+endif()
