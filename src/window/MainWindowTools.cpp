@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 
 #include "platform/AppInfo.h"
@@ -399,10 +400,11 @@ void MainWindow::Mfile_exit_Click() { close(); }
 
 void MainWindow::Form_Resize() {
     if (isMinimized()) return;
-    // The outer size, frame, caption and menu bar included, stays 8445 x 7752 twips.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize inner(layout::Px(layout::kOuterWidthTwips) - frame.width(),
-                      layout::Px(layout::kOuterHeightTwips) - frame.height());
+    // The window keeps its designed size whatever the border is dragged to. The frame
+    // belongs to the window manager here, so what is held is the inside: the client area
+    // and the menu bar, which the original's frame made 8445 x 7752 twips outside.
+    const QSize inner(layout::Px(layout::kClientWidthTwips),
+                      layout::Px(layout::kClientHeightTwips) + menuBar()->sizeHint().height());
     if (minimumSize() != inner || maximumSize() != inner) setFixedSize(inner);
     if (size() != inner) resize(inner);
 }
