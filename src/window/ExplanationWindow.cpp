@@ -203,13 +203,13 @@ QImage ExplanationPicture() {
 
     p.setPen(QPen(QColor(255, 255, 0), 1));
     const double upperBottom = upperAt.y() + stripH;
-    const double lowerTop = lowerAt.y();
+    // Arrows start right outside the strips, so the strips stay as recorded.
+    const double lowerTop = lowerAt.y() - 1;
     auto upperX = [&](double x) { return upperAt.x() + x; };
     auto lowerX = [&](double x) { return lowerAt.x() + x; };
 
-    // "Clock": from the C at the upper strip's left end.
-    const double clockY = upperAt.y() + stripH * 0.66;
-    Arrow(p, QPointF(upperX(6), clockY + 10), QPointF(clock.box.left() + 12, clock.box.top()));
+    // "Clock": from below the C at the upper strip's left end.
+    Arrow(p, QPointF(upperX(5), upperBottom), QPointF(clock.box.left() + 12, clock.box.top()));
     // "Command separate": the first two separators of the I2C run, the second and third
     // of the Microwire run (its first stands right before the start bit).
     const QPointF separateTop(separate.box.center().x(), separate.box.top());
@@ -222,13 +222,12 @@ QImage ExplanationPicture() {
     for (std::size_t i = 0; i < 2 && i < upper.solid.size(); ++i)
         Arrow(p, QPointF(upperX(upper.solid[i]), upperBottom),
               QPointF(acknowledge.box.center().x() + (i ? 25 : -25), acknowledge.box.top()));
-    // "Overreach": the "More Time!" text at the strip's right end.
+    // "Overreach": below the "More Time!" text at the strip's right end.
     if (upper.full)
-        Arrow(p, QPointF(upperX(platform::QtPicture::kWidth - 55), upperAt.y() + stripH / 3.0 + 14),
+        Arrow(p, QPointF(upperX(platform::QtPicture::kWidth - 50), upperBottom),
               QPointF(overreach.box.center().x(), overreach.box.top()));
-    // "Data": the data trace at the Microwire strip's left end.
-    const double dataY = lowerAt.y() + stripH * 0.2;
-    Arrow(p, QPointF(lowerX(14), dataY), QPointF(data.box.left() + 10, data.box.bottom() + 1));
+    // "Data": above the data trace at the Microwire strip's left end.
+    Arrow(p, QPointF(lowerX(14), lowerTop), QPointF(data.box.left() + 10, data.box.bottom() + 1));
     // "Start bit": the solid mark of the Microwire start bit.
     if (!lower.solid.empty())
         Arrow(p, QPointF(lowerX(lower.solid.front()), lowerTop),
