@@ -4,7 +4,7 @@
 find_package(X11)
 find_program(VANTOREL_XVFB_RUN xvfb-run)
 if(VANTOREL_GUI AND TARGET vantorel AND X11_FOUND AND VANTOREL_XVFB_RUN)
-  add_executable(xwindow ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/xwindow.cpp)
+  add_executable(xwindow ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/tools/xwindow.cpp)
   target_link_libraries(xwindow PRIVATE X11::X11)
   add_test(NAME window_program
            COMMAND ${VANTOREL_XVFB_RUN} -a -s "-screen 0 1024x768x24"
