@@ -1,0 +1,19 @@
+"Vantorel file V2"
+1
+200
+9
+"converter.scm"
+#FALSE#
+#FALSE#
+#FALSE#
+#TRUE#
+"&h90"
+"&h40"
+"Potmeter"
+"Stop"
+"&h91"
+"Indicator"
+"Stop"
+"Stop"
+#TRUE#
+"Go 1 sets the converter output from the slider; Go 2 reads input 0 onto the indicator; Seq12 follows the slider"
