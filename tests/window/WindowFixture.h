@@ -39,8 +39,10 @@ inline QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "window_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Made once and never destroyed: tearing Qt down among the exit handlers, after some of
+    // its own statics are gone, crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A file look-up over a set of names, and a registry that takes every call.
