@@ -1,5 +1,7 @@
 // The power button, the run buttons and the non-stop timer on the simulated board.
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include "platform/QtPicture.h"
@@ -265,6 +267,47 @@ TEST_F(PowerTest, TickInsideARunsMessageBoxIsDropped) {
     EXPECT_EQ(ticks, 1);                 // the tick came, and found the bus busy
     EXPECT_EQ(bus(), "S A0+ P");         // one transaction, not two interleaved
     EXPECT_EQ(toolkit.count(testsupport::ToolkitCall::Kind::MsgBox), 1);
+}
+
+}  // namespace
+}  // namespace vantorel::window::testing
+
+namespace vantorel::window::testing {
+namespace {
+
+// Events that arrive while a run drives the bus (here inside the Microwire reset step's
+// pending-events pass) and would drive or switch it are dropped; the run ends intact.
+TEST_F(PowerTest, EventsInsideARunAreDropped) {
+    startOnBoard(true);
+    setBox(1, 1, "x1100");
+    w().PowerG_Click();
+    w().Ns1->click();
+    board().monitor().clear();
+    settings.writes.clear();
+    int passes = 0;
+    toolkit.onDoEvents = [&] {
+        if (passes++) return;
+        w().PowerG->click();
+        w().Go1->click();
+        w().Go2->click();
+        timer.tick();
+        w().Mset_port->trigger();
+        QTest::keyClick(w().C1->lineEdit(), Qt::Key_Return);
+        w().close();
+    };
+    w().Go1_Click();
+    EXPECT_EQ(passes, 1);   // one pass: nothing started a second run
+    EXPECT_EQ(w().state().PowerOn, bus::VbTrue);
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(toolkit.count(testsupport::ToolkitCall::Kind::InputBox), 0);
+    EXPECT_TRUE(settings.writes.empty());   // the close was refused while the run went on
+    EXPECT_EQ(panel(2), "Sequence 1: Stop");
+    // Afterwards the same events work again.
+    toolkit.onDoEvents = nullptr;
+    w().PowerG->click();
+    EXPECT_EQ(w().state().PowerOn, bus::VbFalse);
+    w().close();
+    EXPECT_EQ(settings.writes.size(), 5u);
 }
 
 }  // namespace
