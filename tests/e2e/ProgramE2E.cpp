@@ -1,0 +1,97 @@
+// The program end to end on a real X server: the window on the very services the program
+// itself uses (Qt toolkit, serial-port control with port 1 on the simulated board, INI
+// settings, timer, file look-up, registry hive), started with an example file on its
+// command line, driven by mouse clicks and typing.
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/AppInfo.h"
+#include "platform/CommandLine.h"
+#include "platform/FileRegistry.h"
+#include "platform/LocalFileLookup.h"
+#include "platform/PortControl.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtTimer.h"
+#include "platform/QtToolkit.h"
+#include "window/MainWindow.h"
+#include "testboard/TestBoard.h"
+#include "window/ResultBox.h"
+#include "window/StatusBar.h"
+
+namespace {
+
+using namespace vantorel;
+
+void TypeInto(QComboBox* box, const QString& text) {
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+TEST(Program, ExampleFromTheCommandLineThenGo) {
+    ASSERT_STREQ(qgetenv("VANTOREL_PORT1").constData(), "testboard");
+    static int argc = 1;
+    static char name[] = "vantorel";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    // A box that nobody expects would wait for ever: fail and close it instead.
+    QTimer watchdog;
+    watchdog.setInterval(500);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "unexpected box: " << box->windowTitle().toStdString();
+            box->close();
+        }
+    });
+    watchdog.start();
+
+    const std::string example = std::string(VANTOREL_SOURCE_DIR) + "/examples/eeprom-write.scm";
+    const std::string commandLine = platform::CommandLineText({example});
+    const platform::AppInfo appInfo = platform::AppInfo::Current();
+    platform::QtSettingsStore settings;
+    platform::PortControl MSComm1;
+    platform::QtToolkit toolkit;
+    platform::QtTimer timer;
+    platform::LocalFileLookup fileLookup;
+    platform::FileRegistry registry(platform::DefaultHivePath());
+
+    window::MainWindow fo({settings, MSComm1, toolkit, timer, fileLookup, registry, appInfo, commandLine});
+    toolkit.setParent(&fo);
+    fo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fo));
+    EXPECT_EQ(fo.windowTitle().toStdString(), "I2C/Microwire Vantorel V 3. 0. 0 : eeprom-write.scm");
+    EXPECT_EQ(fo.C3->currentText().toStdString(), "&h55");
+
+    // Go 1 writes 55 AA at address 0, Go 2 sets the address back to 0.
+    QTest::mouseClick(fo.Go1, Qt::LeftButton);
+    QTest::mouseClick(fo.Go2, Qt::LeftButton);
+    EXPECT_EQ(fo.PowerG->text().toStdString(), "Power ON");
+    EXPECT_EQ(MSComm1.testBoard().eeprom()[0], 0x55);
+    EXPECT_EQ(MSComm1.testBoard().eeprom()[1], 0xAA);
+
+    // Sequence 2 typed anew reads them back; Enter in a box runs its sequence.
+    TypeInto(fo.D1, QStringLiteral("&hA1"));
+    TypeInto(fo.D2, QStringLiteral("Dump1"));
+    TypeInto(fo.D3, QStringLiteral("Dump1"));
+    QTest::keyClick(fo.D3->lineEdit(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(fo.Hex1->text().toStdString(), "55 AA ");
+    EXPECT_EQ(fo.Dump1->text().toStdString(), "085 170 ");
+    EXPECT_EQ(fo.Status->PanelText(3), "Sequence 2: Stop");
+
+    fo.close();
+    QTest::qWait(10);
+    EXPECT_FALSE(MSComm1.PortOpen());
+    EXPECT_EQ(settings.GetSetting("Korvane", "Setup", "Port", "none"), " 1");
+}
+
+}  // namespace
