@@ -1,5 +1,6 @@
 #include "window/CommandFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -501,8 +502,9 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     if (::fstat(fd.get(), &st) != 0) return FileErrorCode(errno);
     if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
     char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    while (bytes.size() < kMaxReadBytes) {
+        const std::size_t want = std::min(sizeof buffer, kMaxReadBytes - bytes.size());
+        ssize_t got = ::read(fd.get(), buffer, want);
         if (got < 0) {
             if (errno == EINTR) continue;
             return FileErrorCode(errno);

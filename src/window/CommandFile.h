@@ -110,8 +110,10 @@ std::string Latin1FromUtf8(std::string_view utf8);
 std::string Utf8FromLatin1(std::string_view latin1);
 
 // --- the file system ----------------------------------------------------------------------
-// Reads the whole file; returns 0 or an error code (53 not found, 76 a folder missing,
-// 75 not readable or not a file, ...).
+// Reads the file; returns 0 or an error code (53 not found, 75 not readable or not a
+// file, ...). Only the first kMaxReadBytes are read: the reader never needs more than its
+// 19 fields, and a huge file chosen by mistake must not take all memory.
+inline constexpr std::size_t kMaxReadBytes = 16u << 20;
 int ReadWholeFile(const std::string& path, std::string& bytes);
 // Writes bytes to a temporary file in the target's folder and renames it over the target
 // only when everything is written and flushed, so a failed save leaves any old file at

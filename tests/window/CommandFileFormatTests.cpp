@@ -334,6 +334,19 @@ TEST_F(CommandFileDisk, SaveKeepsTheOldFilePermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsNeeded) {
+    const std::string p = path("huge.scm");
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << WriteCommandFile(DefaultValues());
+    }
+    std::filesystem::resize_file(p, 1ull << 30);   // sparse: a gigabyte of zeros after the lines
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(p, bytes), 0);
+    EXPECT_EQ(bytes.size(), kMaxReadBytes);
+    EXPECT_EQ(ParseCommandFile(bytes).values, DefaultValues());
+}
+
 TEST_F(CommandFileDisk, ErrorCodes) {
     std::string bytes;
     EXPECT_EQ(ReadWholeFile(path("missing.scm"), bytes), kErrFileNotFound);
