@@ -281,6 +281,50 @@ TEST_F(ToolsTest, DeviceDetectStopsTheNonStopTimer) {
     EXPECT_EQ(ticksRun, 0);
 }
 
+// A port with one I2C chip that acknowledges the byte 8 only: bits are taken at each
+// rising clock after a start condition, and the acknowledge is a low data-in line
+// during the ninth clock.
+class ByteEightPort : public bus::SerialPort {
+public:
+    void setCommPort(int port) override { port_ = port; }
+    int CommPort() const override { return port_; }
+    bool PortOpen() const override { return open_; }
+    void setPortOpen(bool open) override { open_ = open; }
+    void setRTSEnable(bool high) override {
+        if (high && !rts_) {
+            ++clocks_;
+            if (clocks_ <= 8) byte_ = (byte_ << 1) | (dtr_ ? 1 : 0);
+        }
+        rts_ = high;
+    }
+    void setDTREnable(bool high) override {
+        if (!high && dtr_ && rts_) {   // start condition
+            clocks_ = 0;
+            byte_ = 0;
+        }
+        dtr_ = high;
+    }
+    bool CTSHolding() override { return !(open_ && clocks_ == 9 && byte_ == 8); }
+    bool DSRHolding() override { return rts_; }
+    void Output(std::string_view) override {}
+
+private:
+    int port_ = 1;
+    bool open_ = false, rts_ = false, dtr_ = false;
+    int clocks_ = 0;
+    int byte_ = 0;
+};
+
+TEST_F(ToolsTest, DeviceDetectHexEntriesHaveNoLeadingZero) {
+    ByteEightPort chip;
+    window = std::make_unique<MainWindow>(
+        MainWindowDeps{settings, chip, toolkit, timer, fileLookup, registry, appInfo, std::string()});
+    w().Mset_Device_Click();
+    EXPECT_EQ(dump1(), "Acknowledge Found !\r\nAddres:   8\r\n");
+    EXPECT_EQ(hex1(), "8 ");
+    window.reset();   // before the port it uses
+}
+
 // --- Line Test ------------------------------------------------------------------------------------------
 
 std::string AllPeriods(const char* mark) {
@@ -397,6 +441,7 @@ TEST_F(ToolsTest, AssociationWithTheHiveInATemporaryHome) {
     EXPECT_TRUE(fs::exists(dir_ / "share" / "mime" / "packages" / "vantorel-scm.xml"));
     EXPECT_NE(read((dir_ / "config" / "mimeapps.list").string()).find("application/x-vantorel-scm=vantorel.desktop;"),
               std::string::npos);
+    window.reset();   // before the hive it uses
 }
 
 // --- About, Exit, the size ------------------------------------------------------------------------------------
