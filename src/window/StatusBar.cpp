@@ -25,14 +25,14 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 1, 0, 0);
     row->setSpacing(1);
     for (int i = 0; i < kPanelCount; ++i) {
-        const auto& spec = layout::kPanels[static_cast<std::size_t>(i)];
+        const auto& panelDef = layout::kPanels[static_cast<std::size_t>(i)];
         auto* panel = new StatusPanel(i + 1, this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setToolTip(QString::fromUtf8(spec.toolTip.data(), static_cast<qsizetype>(spec.toolTip.size())));
-        panel->setMinimumWidth(layout::Px(spec.width));
+        panel->setToolTip(QString::fromUtf8(panelDef.toolTip.data(), static_cast<qsizetype>(panelDef.toolTip.size())));
+        panel->setMinimumWidth(layout::Px(panelDef.width));
         // Texts never push the bar wider than the window: a long text is cut at the edge.
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(panel, spec.width);
+        row->addWidget(panel, panelDef.width);
         connect(panel, &StatusPanel::doubleClicked, this, &StatusBar::PanelDblClick);
         panels_[static_cast<std::size_t>(i)] = panel;
     }

@@ -107,9 +107,9 @@ TEST_F(LayoutTest, StatusPanels) {
     w().Status->show();
     w().show();
     for (int i = 1; i <= 11; ++i) {
-        const auto& spec = layout::kPanels[static_cast<std::size_t>(i - 1)];
-        EXPECT_EQ(w().Status->Panel(i)->toolTip(), Q(spec.toolTip)) << i;
-        EXPECT_GE(w().Status->Panel(i)->width(), Px(spec.width)) << i;
+        const auto& panelDef = layout::kPanels[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(w().Status->Panel(i)->toolTip(), Q(panelDef.toolTip)) << i;
+        EXPECT_GE(w().Status->Panel(i)->width(), Px(panelDef.width)) << i;
     }
     EXPECT_EQ(w().Status->Panel(0), nullptr);
     EXPECT_EQ(w().Status->Panel(12), nullptr);
