@@ -76,9 +76,11 @@ ParsedNumber ParseRadix(Cursor& cur, int radix) {
 // Enough significant digits to decide the rounding of any double (the exact decimal
 // expansion of a double never needs more than 767); the rest only counts as "non-zero".
 constexpr std::size_t kMaxSignificant = 800;
-// Exponents are saturated here: far beyond the range of a double in either direction,
-// but small enough that the arithmetic on them cannot overflow.
-constexpr long kExponentLimit = 100000;
+// A written exponent is saturated here: far beyond the range of a double in either
+// direction, and beyond any digit count a text in memory can have, so the point's own
+// position can never pull a saturated exponent back into range; small enough that the
+// sums below cannot overflow.
+constexpr std::int64_t kExponentLimit = 1'000'000'000'000'000;
 // 1E0 .. 1E22, all exactly representable.
 constexpr std::array<double, 23> kPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -96,7 +98,7 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     std::array<char, kMaxSignificant + 1> digits;
     std::size_t count = 0;
     bool sticky = false;      // a non-zero digit was dropped behind the kept ones
-    long pointPos = 0;        // digits before the point, counted from the first significant
+    std::int64_t pointPos = 0;   // digits before the point, counted from the first significant
     bool anyDigit = false;
     bool seenPoint = false;
 
@@ -106,13 +108,13 @@ ParsedNumber ParseDecimal(Cursor& cur) {
             anyDigit = true;
             if (count == 0 && c == '0') {
                 // A leading zero: after the point it moves the first significant digit down.
-                if (seenPoint && pointPos > -kExponentLimit) --pointPos;
+                if (seenPoint) --pointPos;
             } else {
                 if (count < kMaxSignificant)
                     digits[count++] = c;
                 else if (c != '0')
                     sticky = true;
-                if (!seenPoint && pointPos < kExponentLimit) ++pointPos;
+                if (!seenPoint) ++pointPos;
             }
             cur.Next();
         } else if (c == '.' && !seenPoint) {
@@ -124,7 +126,7 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     }
     if (!anyDigit) return {0.0, false};
 
-    long exponent = 0;
+    std::int64_t exponent = 0;
     if (cur.Is('E') || cur.Is('e')) {
         cur.Next();
         bool expNegative = false;
@@ -142,7 +144,7 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     if (count == 0) return {negative ? -0.0 : 0.0, false};
     if (sticky) digits[count++] = '1';
 
-    const long decimalExponent = pointPos + exponent;   // value = 0.digits * 10^decimalExponent
+    const std::int64_t decimalExponent = pointPos + exponent;   // value = 0.digits * 10^decimalExponent
     // Beyond these bounds the value is certainly outside a double's range.
     if (decimalExponent > 400) return {negative ? -kInfinity : kInfinity, true};
     if (decimalExponent < -400) return {negative ? -0.0 : 0.0, false};
@@ -152,7 +154,7 @@ ParsedNumber ParseDecimal(Cursor& cur) {
     if (count <= 15) {
         std::int64_t mantissa = 0;
         for (std::size_t i = 0; i < count; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
-        const long scale = decimalExponent - static_cast<long>(count);   // value = mantissa * 10^scale
+        const std::int64_t scale = decimalExponent - static_cast<std::int64_t>(count);   // value = mantissa * 10^scale
         if (scale >= -22 && scale <= 22) {
             const double m = static_cast<double>(mantissa);
             const double p = kPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
@@ -211,7 +213,9 @@ double WholePart(double x) { return std::floor(x); }
 double RoundHalfEven(double x) {
     if (!std::isfinite(x)) return x;
     const double lower = std::floor(x);
-    const double fraction = x - lower;   // exact for every finite double
+    // Exact except for x between -0.5 and 0, where x + 1 may round to 0.5 or to 1; the
+    // result there is 0 either way, as it should be.
+    const double fraction = x - lower;
     if (fraction > 0.5) return lower + 1.0;
     if (fraction < 0.5) return lower;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;

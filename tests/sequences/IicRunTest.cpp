@@ -243,7 +243,8 @@ TEST_P(IicConstantError, ShowsTheMessageThenStopsAndSelectsOff) {
 INSTANTIATE_TEST_SUITE_P(Texts, IicConstantError,
                          ::testing::Values("256", "-1", "&h100", "&hFFFF", "-0.5", "1e10", "1e400",
                                            "&H100000000", "&H80000000", "-1e400",
-                                           std::string(500, '9')));
+                                           std::string(500, '9'),
+                                           std::string(200000, '1') + "e-150000"));
 
 TEST(IicPowerOff, ARunChangesNothing) {
     testsupport::RunRig rig(BusKind::Iic);

@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1e99999999999999999999", 0, true}, ParseCase{"1e-99999999999999999999", 0},
                       ParseCase{std::string(1000, '9'), 0, true},
                       ParseCase{"0." + std::string(1000, '0') + "1", 0},
-                      ParseCase{std::string(300, '1') + "e-299", 10.0 / 9.0}));
+                      ParseCase{std::string(300, '1') + "e-299", 10.0 / 9.0},
+                      // The point's position and the exponent of a long text, summed whole:
+                      // 1e-200001 * 1e150000 is tiny, 1.1e199999 * 1e-150000 is huge.
+                      ParseCase{"0." + std::string(200000, '0') + "1e150000", 0},
+                      ParseCase{std::string(200000, '1') + "e-150000", 0, true}));
 
 TEST(ParseNumber, ManyDigitsAreStillCorrectlyRounded) {
     // 9007199254740993 = 2^53 + 1 lies exactly halfway between two doubles: ties to even.
@@ -131,6 +135,7 @@ TEST(ParseNumber, HostileTextsGiveAFiniteOrFlaggedValue) {
     EXPECT_EQ(ParseNumber("-" + std::string(5000, '9') + "e-5000").value, -1.0);
     EXPECT_TRUE(ParseNumber("9" + std::string(400, '0') + "e-50").outOfRange);
     EXPECT_EQ(ParseNumber("9" + std::string(400, '0') + "e-100").value, 9e300);
+    EXPECT_DOUBLE_EQ(ParseNumber(std::string(200000, '1') + "e-199800").value, 1.1111111111111111e199);
 }
 
 TEST(ParseNumber, OutOfRangeValueFailsEveryRangeCheck) {
