@@ -468,6 +468,8 @@ struct TestBoard::Impl {
             const auto code = static_cast<std::uint8_t>(c);
             note(LineOp::Kind::Output, false, code);
             if (!open) continue;
+            if (txd.size() >= kTxdKept)
+                txd.erase(txd.begin(), txd.begin() + static_cast<std::ptrdiff_t>(kTxdKept / 2));
             txd.push_back(code);
             if (!mw.selected()) {
                 i2c.reset();   // the I2C chips stop listening

@@ -26,8 +26,9 @@
 //     While it is selected the I2C chips ignore the lines; CTS = SDA AND DO.
 //   - A closed port ignores line settings and characters and reads CTS and DSR high.
 #include <array>
-#include <memory>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,10 @@ public:
     void setLogging(bool on);
     const std::vector<LineOp>& log() const;
     void clearLog();
-    const std::vector<std::uint8_t>& txd() const;   // every character sent on TXD
+    // The characters sent on TXD, oldest first. A long-running program sends one per
+    // Microwire run, so only the latest kTxdKept are kept: beyond that the older half goes.
+    const std::vector<std::uint8_t>& txd() const;
+    static constexpr std::size_t kTxdKept = 65536;
 
     // Levels of the wires as the chips see them (high while the port is closed).
     bool sda() const;

@@ -177,6 +177,21 @@ TEST(BoardLog, RecordsEveryCallOnlyWhenSwitchedOn) {
     EXPECT_TRUE(board.log().empty());
 }
 
+// One reset character per Microwire run: a program on the non-stop timer must not grow
+// the record without end, and the latest characters stay in order.
+TEST(BoardLog, TxdKeepsTheLatestCharactersOnly) {
+    TestBoard board;
+    board.setPortOpen(true);
+    board.monitor().setEnabled(false);
+    const std::size_t sent = 3 * TestBoard::kTxdKept + 7;
+    for (std::size_t i = 0; i < sent; ++i) board.Output(std::string(1, static_cast<char>(i & 0xFF)));
+    const auto& txd = board.txd();
+    EXPECT_LE(txd.size(), TestBoard::kTxdKept);
+    EXPECT_GE(txd.size(), TestBoard::kTxdKept / 2);
+    for (std::size_t k = 0; k < txd.size(); ++k)
+        ASSERT_EQ(txd[txd.size() - 1 - k], static_cast<std::uint8_t>((sent - 1 - k) & 0xFF)) << k;
+}
+
 TEST(BoardMonitor, DescribesI2cAndMicrowireTraffic) {
     TestBoard board;
     BitBang m{board};
