@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +76,17 @@ struct EepromCase {
     std::vector<int> data;
     bool observation;
 };
+
+void PrintTo(const EepromCase& c, std::ostream* os) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02X", c.pointer);
+    *os << "at " << buf << ":";
+    for (int b : c.data) {
+        std::snprintf(buf, sizeof buf, " %02X", b);
+        *os << buf;
+    }
+    *os << (c.observation ? ", observed" : "");
+}
 
 class EepromTest : public BoardTest, public ::testing::WithParamInterface<EepromCase> {};
 
@@ -190,6 +203,12 @@ struct WordCase {
     std::uint16_t word;
     int resetTime;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "word %d = %04X, reset setting %d", c.address, c.word, c.resetTime);
+    *os << buf;
+}
 
 class MicrowireWordTest : public MicrowireTest, public ::testing::WithParamInterface<WordCase> {};
 

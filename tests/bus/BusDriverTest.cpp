@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -203,6 +204,12 @@ struct WriteCase {
     std::int32_t after;    // the caller's variable afterwards
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "&H%X", static_cast<unsigned>(c.value));
+    *os << buf;
+}
+
 class IicWriteByteTest : public BusDriverTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(IicWriteByteTest, SendsTheLowByteAndShiftsTheCallersVariable) {
@@ -236,6 +243,12 @@ struct ReadCase {
     std::int16_t ack;
     char lastBit;   // the ninth bit the driver sends
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "&H%02X, ack %d", c.value, c.ack);
+    *os << buf;
+}
 
 class IicReadByteTest : public BusDriverTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -386,6 +399,10 @@ TEST_F(PortTest, OpenPortOnAnOpenPortChangesNoLine) {
 
 class OpenFailureTest : public PortTest, public ::testing::WithParamInterface<FakePort::OpenFailure> {};
 
+std::string OpenFailureName(const ::testing::TestParamInfo<FakePort::OpenFailure>& p) {
+    return FakePort::Name(p.param);
+}
+
 TEST_P(OpenFailureTest, OpenPortGivesOneWithoutAMessage) {
     window.openFailure = GetParam();
     EXPECT_EQ(bus.OpenPort(window), 1);
@@ -408,7 +425,8 @@ TEST_P(OpenFailureTest, MwOpenPortShowsItsMessageAndSetsNoLine) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OpenFailureTest,
                          ::testing::Values(FakePort::OpenFailure::PortError, FakePort::OpenFailure::StdError,
-                                           FakePort::OpenFailure::NonStd));
+                                           FakePort::OpenFailure::NonStd),
+                         OpenFailureName);
 
 TEST_F(PortTest, OpenPortFailingAfterTheOpenGivesOneAndKeepsThePortOpen) {
     window.throwOnLines = true;

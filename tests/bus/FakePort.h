@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@ namespace vantorel::bustest {
 class FakePort : public bus::SerialPort {
 public:
     enum class OpenFailure { None, PortError, StdError, NonStd };
+    static const char* Name(OpenFailure f) {
+        switch (f) {
+        case OpenFailure::None: return "None";
+        case OpenFailure::PortError: return "PortError";
+        case OpenFailure::StdError: return "StdError";
+        case OpenFailure::NonStd: return "NonStd";
+        }
+        return "Unknown";
+    }
+    friend void PrintTo(OpenFailure f, std::ostream* os) { *os << Name(f); }
 
     void setCommPort(int port) override { commPort = port; }
     int CommPort() const override { return commPort; }

@@ -2,6 +2,7 @@
 // and how a full strip stops with "More Time!".
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct EdgeCase {
     int to;          // level of the new record
     bool edge;       // an edge at the new x
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.line << " " << c.from << " to " << c.to; }
 
 class TraceEdgeTest : public ObservationTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -147,6 +150,8 @@ struct WidthCase {
     double parkedX;       // ObsX once full
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << "width " << c.width; }
+
 class StripWidthTest : public ObservationTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(StripWidthTest, StaysFullOnceFull) {
@@ -173,6 +178,10 @@ struct MarkCase {
     std::int16_t dataX;
     bool drawn;
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << "mode " << int{c.mode} << " at ObsDataX " << c.dataX << (c.drawn ? "" : ", not drawn");
+}
 
 class MarkTest : public ObservationTest, public ::testing::WithParamInterface<MarkCase> {};
 

@@ -1,6 +1,7 @@
 // The I2C chips of the test board, driven bit by bit through the port lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "BitBang.h"
@@ -111,6 +112,10 @@ struct StopAfterReadCase {
     std::uint8_t converter;
     std::set<int> found;
 };
+
+void PrintTo(const StopAfterReadCase& c, std::ostream* os) {
+    *os << "converter output " << int{c.converter} << ", " << c.found.size() << " addresses answer";
+}
 
 class StopAfterReadAddress : public I2cBoard,
                              public ::testing::WithParamInterface<StopAfterReadCase> {};

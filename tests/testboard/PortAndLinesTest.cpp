@@ -2,6 +2,8 @@
 // the raw line log and the bus monitor.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "BitBang.h"
 
 namespace vantorel::testboard {
@@ -111,6 +113,8 @@ struct DsrCase {
     bool microwire;          // powered on as for Microwire (clock low after opening)
     const char* expected;    // DSR after RTS high, after RTS low, three periods
 };
+
+void PrintTo(const DsrCase& c, std::ostream* os) { *os << c.name; }
 
 class DsrWiringTest : public ::testing::TestWithParam<DsrCase> {};
 
