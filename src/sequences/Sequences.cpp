@@ -66,7 +66,10 @@ void SequenceEngine::Mark(std::uint8_t mode) {
     bus_.PlotObservation(noText_, level, mode);
 }
 
-void SequenceEngine::BeginPicture() {
+void SequenceEngine::BeginRun(int sequence, const std::string& ackText) {
+    controls_.setStatusPanelText(SequencePanel(sequence), RunText(sequence));
+    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, ackText);
+
     bus::Picture& kep1 = controls_.Kep1();
     kep1.Cls();
     bus_.Plot.ObsX = 0;
@@ -98,9 +101,7 @@ void SequenceEngine::RunIic(int sequence) {
     const bus::BusDriver::BusyScope busy(bus_);
 
     const int panel = SequencePanel(sequence);
-    controls_.setStatusPanelText(panel, RunText(sequence));
-    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, noText_);
-    BeginPicture();
+    BeginRun(sequence, noText_);
 
     bus_.IicStart();
     Mark(kDottedMark);
@@ -158,9 +159,7 @@ void SequenceEngine::RunMw(int sequence) {
     const bus::BusDriver::BusyScope busy(bus_);
 
     const int panel = SequencePanel(sequence);
-    controls_.setStatusPanelText(panel, RunText(sequence));
-    for (int p = 4; p <= 7; ++p) controls_.setStatusPanelText(p, notApplicable_);
-    BeginPicture();
+    BeginRun(sequence, notApplicable_);
 
     bus_.MwReset(state_.ResetTime);
     if (state_.StartBit != 0) {

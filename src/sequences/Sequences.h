@@ -30,8 +30,9 @@ private:
 
     // A mark on the observation strip (1 solid, 2 dotted), only while observation is on.
     void Mark(std::uint8_t mode);
-    // Clears Kep1, puts the plot positions back to 0 and labels the traces "D" and "C".
-    void BeginPicture();
+    // The start of every run: the sequence's "Run" text, the four acknowledge panels set to
+    // ackText, then Kep1 cleared, the plot positions back to 0 and the traces labelled.
+    void BeginRun(int sequence, const std::string& ackText);
     void ShowIndicator(std::int32_t value);
     void AppendDump(ResultBox hexBox, ResultBox decBox, std::int32_t value);
 

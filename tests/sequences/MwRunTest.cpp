@@ -158,6 +158,9 @@ TEST_F(MwRun, StopInTheFirstBoxSendsResetAndStartBitOnly) {
     EXPECT_EQ(rig.Wires(), "RFF 1");
     EXPECT_EQ(ui.panels[2], "Sequence 1: Stop");
     EXPECT_EQ(ui.acks(), "NA|NA|NA|NA");
+    // The status text first, then the four panels in order, then the stop text.
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"panel 2=Sequence 1: Run", "panel 4=NA", "panel 5=NA",
+                                                  "panel 6=NA", "panel 7=NA", "panel 2=Sequence 1: Stop"}));
 }
 
 TEST_F(MwRun, SequenceTwoSendsWhatSequenceOneSends) {
