@@ -268,6 +268,8 @@ void MainWindow::BuildControls() {
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setDuplicatesEnabled(true);
+            // No completion: the box holds what was typed, letter for letter.
+            box->setCompleter(nullptr);
             box->lineEdit()->installEventFilter(this);
             w = box;
             takesFocus = true;
@@ -510,7 +512,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
-// --- small pieces -------------------------------------------------------------------------
+// --- small helpers -------------------------------------------------------------------------
 
 QObject* MainWindow::control(std::string_view name) const {
     const QString n = Q(name);

@@ -152,7 +152,7 @@ public:
     void Mfile_about_Click();
     void Mfile_exit_Click();
 
-    // --- pieces the handlers share --------------------------------------------------------
+    // --- helpers the handlers share --------------------------------------------------------
     // The caption rule: "I2C/Microwire Vantorel V" + the version + " : " + the title.
     std::string CaptionText() const;
     void RebuildCaption();

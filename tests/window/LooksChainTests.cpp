@@ -1,5 +1,7 @@
 // The bus-function looks, the start bit command, the status bar double-clicks, the
 // command chain, the Enter key and the Clear buttons.
+#include <ostream>
+
 #include <QLineEdit>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -122,6 +124,12 @@ struct DblClickCase {
     const char* title;
 };
 
+void PrintTo(const DblClickCase& c, std::ostream* os) {
+    *os << "panel " << c.panel;
+    if (c.text) *os << " showing \"" << c.text << '"';
+    *os << (c.opens == Kind::InputBox ? " opens " : " opens nothing") << c.title;
+}
+
 class PanelDblClickTest : public LooksTest, public ::testing::WithParamInterface<DblClickCase> {};
 
 TEST_P(PanelDblClickTest, ActsOnTheText) {
@@ -231,6 +239,25 @@ TEST_F(ChainTest, TypingAndPickingRunTheChain) {
     w().setCommandListIndex(1, 1, 1);
     EXPECT_EQ(w().CommandText(1, 1), "Dump1");
     EXPECT_TRUE(w().C2->isEnabled());
+}
+
+TEST_F(ChainTest, TypedTextStaysAsTyped) {
+    start();
+    // Nothing is completed from the list: "D" is no "Dump1", "s" no "Stop".
+    for (const char* typed : {"D", "s", "Po", "dump2"}) {
+        w().C1->lineEdit()->selectAll();
+        QTest::keyClicks(w().C1->lineEdit(), typed);
+        EXPECT_EQ(w().CommandText(1, 1), typed);
+    }
+    EXPECT_TRUE(w().C2->isEnabled());   // "dump2" is not "Stop"
+    // The Enter key reaches the box after the run and leaves its text as typed (the run
+    // stops at the first box's wrong constant and never reaches the second).
+    w().setCommandText(1, 1, "256");
+    w().C2->lineEdit()->selectAll();
+    QTest::keyClicks(w().C2->lineEdit(), "dump2");
+    QTest::keyClick(w().C2->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(toolkit.count(Kind::MsgBox), 1);
+    EXPECT_EQ(w().CommandText(1, 2), "dump2");
 }
 
 TEST_F(ChainTest, RewrittenConstantKeepsTheChain) {
