@@ -74,7 +74,9 @@ void ResultBox::wrapFrom(qint64 pos) {
                 lineDone = true;
                 break;
             }
-            const int a = advance(c);
+            // Every character takes at least a pixel, so that a line of zero-width
+            // characters still wraps and the oldest lines can be dropped.
+            const int a = std::max(1, advance(c));
             if (IsBlank(c)) {
                 // A blank that reaches past the right edge ends its line rather than
                 // start the next one.
@@ -130,9 +132,13 @@ void ResultBox::append(QStringView entry) {
     if (entry.isEmpty()) return;
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    const qint64 lastStart = lines_.back().start;
+    qint64 from = lines_.back().start;
+    // A line feed that follows the carriage return ending the text so far completes that
+    // one line break: wrap again from the line the carriage return ended.
+    if (entry.front() == u'\n' && lines_.size() > 1 && end() > liveStart_ && at(end() - 1) == u'\r')
+        from = lines_[lines_.size() - 2].start;
     buf_.append(entry);
-    wrapFrom(lastStart);
+    wrapFrom(from);
     dropOldest();
     updateScrollBar(atEnd, 0);
     viewport()->update();

@@ -66,6 +66,16 @@ TEST_F(ResultBoxTest, LineBreaksAndReplacement) {
     EXPECT_EQ(box.lineCount(), 1);
 }
 
+TEST_F(ResultBoxTest, CarriageReturnAndLineFeedInTwoAppendsAreOneBreak) {
+    box.append(u"Addres:\r");
+    box.append(u"\n160");
+    ASSERT_EQ(box.lineCount(), 2);
+    EXPECT_EQ(box.lineText(0), "Addres:");
+    EXPECT_EQ(box.lineText(1), "160");
+    box.append(u"\n");   // a line feed alone is a break of its own
+    EXPECT_EQ(box.lineCount(), 3);
+}
+
 TEST_F(ResultBoxTest, LongWordsAndBlankRunsStillWrap) {
     box.append(QString(5000, u'7'));
     EXPECT_GT(box.lineCount(), 10);
@@ -86,6 +96,13 @@ TEST_F(ResultBoxTest, KeepsAtMostAMillionCharactersDroppingTheOldest) {
     const QString text = box.text();
     EXPECT_TRUE(text.endsWith(u"010 255 "));
     EXPECT_TRUE(text.startsWith(u"010 "));   // whole entries were dropped
+}
+
+TEST_F(ResultBoxTest, ZeroWidthCharactersStillWrapAndKeepTheBound) {
+    const QString chunk(1000, QChar(0x200B));   // zero width space
+    for (qsizetype n = 0; n <= ResultBox::kMaxChars; n += chunk.size()) box.append(chunk);
+    EXPECT_GT(box.lineCount(), 1);
+    EXPECT_LE(box.length(), ResultBox::kMaxChars);
 }
 
 TEST(ResetTimeText, Microseconds) {
