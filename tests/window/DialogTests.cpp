@@ -1,4 +1,6 @@
 // The port, reset and timer dialogs.
+#include <ostream>
+
 #include <QImage>
 
 #include "platform/QtPicture.h"
@@ -8,6 +10,14 @@ namespace vantorel::window::testing {
 namespace {
 
 using Kind = testsupport::ToolkitCall::Kind;
+
+// One answer typed into a dialog and the number it must leave.
+struct AnswerCase {
+    const char* text;
+    int expected;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << '"' << c.text << "\" gives " << c.expected; }
 
 class DialogTest : public WindowTest {
 protected:
@@ -37,22 +47,22 @@ TEST_F(DialogTest, PortDialogPromptAndTitle) {
     expectPortDialogEnd(1);
 }
 
-class PortAnswerTest : public DialogTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+class PortAnswerTest : public DialogTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(PortAnswerTest, AnswerChoosesThePortTested) {
     env["VANTOREL_PORT3"] = "testboard";
     start();
-    toolkit.queueInput(GetParam().first);
+    toolkit.queueInput(GetParam().text);
     w().Mset_port_Click();
     EXPECT_EQ(toolkit.count(Kind::MsgBox), 0);
     EXPECT_EQ(inputs().size(), 1u);
-    expectPortDialogEnd(GetParam().second);
+    expectPortDialogEnd(GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PortAnswerTest,
-                         ::testing::Values(std::pair{"3", 3}, std::pair{"3.9", 3}, std::pair{"&H3", 3},
-                                           std::pair{"0", 1}, std::pair{"5", 1}, std::pair{"", 1},
-                                           std::pair{"-3", 1}, std::pair{"256", 1}, std::pair{"abc", 1}));
+                         ::testing::Values(AnswerCase{"3", 3}, AnswerCase{"3.9", 3}, AnswerCase{"&H3", 3},
+                                           AnswerCase{"0", 1}, AnswerCase{"5", 1}, AnswerCase{"", 1},
+                                           AnswerCase{"-3", 1}, AnswerCase{"256", 1}, AnswerCase{"abc", 1}));
 
 TEST_F(DialogTest, PortDialogCancelBeforeAnyFailureTestsPortOne) {
     start();
@@ -158,6 +168,12 @@ struct ResetCase {
     int messages;
 };
 
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << "answers";
+    for (const char* a : c.answers) *os << " \"" << a << '"';
+    *os << " give " << c.result << " after " << c.messages << " message(s)";
+}
+
 class ResetAnswerTest : public DialogTest, public ::testing::WithParamInterface<ResetCase> {};
 
 TEST_P(ResetAnswerTest, RoundsAndAsksAgain) {
@@ -210,22 +226,22 @@ TEST_F(DialogTest, TimerDialogPromptAndTitle) {
     EXPECT_FALSE(timer.Enabled());   // the dialog does not start the timer
 }
 
-class TimerAnswerTest : public DialogTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+class TimerAnswerTest : public DialogTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(TimerAnswerTest, Interval) {
     start();
     timer.setInterval(1234);
-    toolkit.queueInput(GetParam().first);
+    toolkit.queueInput(GetParam().text);
     w().Mset_timer_Click();
-    EXPECT_EQ(timer.Interval(), GetParam().second);
-    EXPECT_EQ(panel(8), sequences::NumberText(std::int64_t{GetParam().second}) + "mS");
+    EXPECT_EQ(timer.Interval(), GetParam().expected);
+    EXPECT_EQ(panel(8), sequences::NumberText(std::int64_t{GetParam().expected}) + "mS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TimerAnswerTest,
-                         ::testing::Values(std::pair{"", 1234}, std::pair{"   ", 1000}, std::pair{"0", 1000},
-                                           std::pair{"2000", 2000}, std::pair{"2000.9", 2000},
-                                           std::pair{"2001", 1000}, std::pair{"1.5", 1}, std::pair{"-5", 1000},
-                                           std::pair{"abc", 1000}, std::pair{"1e400", 1000}));
+                         ::testing::Values(AnswerCase{"", 1234}, AnswerCase{"   ", 1000}, AnswerCase{"0", 1000},
+                                           AnswerCase{"2000", 2000}, AnswerCase{"2000.9", 2000},
+                                           AnswerCase{"2001", 1000}, AnswerCase{"1.5", 1}, AnswerCase{"-5", 1000},
+                                           AnswerCase{"abc", 1000}, AnswerCase{"1e400", 1000}));
 
 TEST_F(DialogTest, TimerDialogCancelKeepsTheInterval) {
     start();

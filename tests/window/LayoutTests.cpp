@@ -3,8 +3,10 @@
 #include <set>
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "platform/QtPicture.h"
 #include "window/Layout.h"
@@ -131,6 +133,15 @@ TEST_F(LayoutTest, TabOrder) {
     }
     for (QWidget* none : std::initializer_list<QWidget*>{w().Frame1, w().Label4, w().Analog_be, w().Status})
         EXPECT_EQ(none->focusPolicy(), Qt::NoFocus) << none->objectName().toStdString();
+}
+
+TEST_F(LayoutTest, FocusIsInC1WhenTheWindowFirstShows) {
+    start();
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == w().C1 || focus == w().C1->lineEdit()) << focus->objectName().toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The power button, the run buttons and the non-stop timer on the simulated board.
+#include <ostream>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -57,6 +59,25 @@ TEST_F(PowerTest, OnInMicrowireLeavesDataHighClockLow) {
     EXPECT_FALSE(board().scl());
     EXPECT_EQ(bus(), "");   // nothing more is sent in Microwire mode
     EXPECT_EQ(w().state().ObservationOn, bus::VbFalse);
+}
+
+TEST_F(PowerTest, OnAndOffInMicrowireDrawNothing) {
+    startOnBoard(true);
+    const QImage before = w().kep1Picture().image();
+    w().PowerG_Click();
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(w().PowerG->text(), "Power ON");
+    EXPECT_FALSE(w().Mset_micro->isEnabled());
+    EXPECT_EQ(w().state().ObservationOn, bus::VbTrue);   // Anal_be is checked
+    EXPECT_EQ(w().kep1Picture().image(), before);
+    w().PowerG_Click();
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_EQ(w().PowerG->text(), "Power OFF");
+    EXPECT_EQ(powerColour(), QColor(128, 255, 128));
+    EXPECT_TRUE(w().Mset_micro->isEnabled());
+    EXPECT_EQ(w().state().ObservationOn, bus::VbTrue);
+    EXPECT_EQ(w().kep1Picture().image(), before);
+    EXPECT_TRUE(toolkit.calls.empty());
 }
 
 TEST_F(PowerTest, FailedOpenLeavesThePowerOnWithTheMessage) {
@@ -171,6 +192,11 @@ struct TickCase {
     QRadioButton* MainWindow::*option;
     std::vector<int> sequences;   // what one tick runs, in order
 };
+
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << (c.microwire ? "Microwire" : "I2C") << ", a tick runs sequence";
+    for (int seq : c.sequences) *os << ' ' << seq;
+}
 
 class TickTest : public PowerTest, public ::testing::WithParamInterface<TickCase> {};
 

@@ -1,4 +1,6 @@
 // Start-up with and without stored settings, and what shut-down writes.
+#include <ostream>
+
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -148,6 +150,8 @@ struct StoredCase {
     bool microwire;
     bool observation;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.key << " stored as \"" << c.text << '"'; }
 
 class StoredSettingTest : public StartupTest, public ::testing::WithParamInterface<StoredCase> {};
 
