@@ -492,13 +492,17 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     if (path.empty()) return kErrFileNotFound;
     if (path.find('\0') != std::string::npos) return kErrBadFileName;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        int err = errno;
-        // A folder missing on the way is "not found" for a file that is to be read.
-        return err == ENOTDIR ? kErrFileNotFound : FileErrorCode(err);
-    }
+    // A folder missing on the way is "not found" for a file that is to be read.
+    auto openError = [](int err) { return err == ENOTDIR ? kErrFileNotFound : FileErrorCode(err); };
+    // Only a regular file is opened at all: a path that names a pipe or a serial device
+    // (a command line can name anything) would block the program, or open the device and
+    // move its lines. Opening without waiting and without taking a terminal covers a file
+    // that is swapped for such a thing between the look and the open.
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return openError(errno);
+    if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return openError(errno);
     if (::fstat(fd.get(), &st) != 0) return FileErrorCode(errno);
     if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
     char buffer[65536];
@@ -534,7 +538,10 @@ int WriteFileReplacing(const std::string& path, std::string_view bytes) {
 
     const std::string temp = TemporaryPathFor(path);
     mode_t mode = targetExists ? (target.st_mode & 07777) : 0666;
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    // A fresh file of its own: whatever a failed save left under the temporary name goes
+    // first, so the write can never land in a pipe, a device or a link found there.
+    ::unlink(temp.c_str());
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (fd.get() < 0) return FileErrorCode(errno);
 
     auto fail = [&temp](int err) {

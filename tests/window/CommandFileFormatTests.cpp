@@ -1,7 +1,9 @@
 // The Serial Command File's bytes: the writer's exact form, the reader's fields and the
 // conversions of each kind of line, and the temporary-file save.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +139,32 @@ struct ConversionCase {
     bool booleanValue;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << "field '" << c.field << "'"; }
+
+// The field as a test name: "Text_12abc" for "12abc" in quotes, "Bool_TRUE" for #TRUE#,
+// "minus1" for -1, "2point5" for 2.5, "EmptyLine" for an empty line.
+std::string FieldName(const ::testing::TestParamInfo<ConversionCase>& info) {
+    std::string f = info.param.field;
+    std::string out;
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') {
+        out = "Text_";
+        f = f.substr(1, f.size() - 2);
+        if (f.empty()) out += "empty";
+    } else if (f.size() >= 2 && f.front() == '#' && f.back() == '#') {
+        out = "Bool_";
+        f = f.substr(1, f.size() - 2);
+    } else if (f.empty()) {
+        out = "EmptyLine";
+    }
+    for (char c : f) {
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        else if (c == '-') out += "minus";
+        else if (c == '.') out += "point";
+        else out += '_';
+    }
+    return out;
+}
+
 class CommandFileConversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(CommandFileConversion, EachKindOfLine) {
@@ -188,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"\"12abc\"", 0, 0, 13, 0, 13, false},
         ConversionCase{"\"tRuE\"", 0, 0, 13, 0, 0, true},
         ConversionCase{"False", 0, 0, 13, 0, 0, false},     // an unquoted word is a text
-        ConversionCase{"\"1000\"", 6, 0, 0, 1000, 0, true}));
+        ConversionCase{"\"1000\"", 6, 0, 0, 1000, 0, true}),
+    FieldName);
 
 TEST(CommandFileVersion, OnlyTheExactTextMatches) {
     auto matches = [](const std::string& line) {
@@ -359,6 +388,23 @@ TEST_F(CommandFileDisk, ErrorCodes) {
     std::filesystem::create_directory(path("afolder"));
     EXPECT_EQ(WriteFileReplacing(path("afolder"), "x"), kErrPathFileAccess);
     EXPECT_TRUE(std::filesystem::is_directory(path("afolder")));
+}
+
+// A pipe nobody writes to would block an open for reading, and one nobody reads would
+// block an open for writing: neither may hang the program.
+TEST_F(CommandFileDisk, PipesNeitherBlockNorReceiveTheSave) {
+    const std::string pipe = path("pipe.scm");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string bytes;
+    EXPECT_EQ(ReadWholeFile(pipe, bytes), kErrPathFileAccess);
+    EXPECT_EQ(WriteFileReplacing(pipe, "x"), kErrPathFileAccess);
+
+    // A pipe left under the temporary name gives way to a fresh file.
+    const std::string p = path("a.scm");
+    ASSERT_EQ(::mkfifo(TemporaryPathFor(p).c_str(), 0600), 0);
+    EXPECT_EQ(WriteFileReplacing(p, "saved"), 0);
+    EXPECT_EQ(contents(p), "saved");
+    EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(p)));
 }
 
 }  // namespace
