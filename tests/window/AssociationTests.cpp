@@ -1,4 +1,5 @@
 // The .scm association: the open command and the thirteen registry steps, in order.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,17 @@ std::string Sz(const std::vector<std::uint8_t>& data) {
 }
 
 struct OpenCommandCase {
+    const char* label;   // the test's name
     const char* folder;
     const char* name;
     char separator;
     const char* extension;
     const char* expected;
 };
+
+void PrintTo(const OpenCommandCase& c, std::ostream* os) {
+    *os << "folder '" << c.folder << "', program '" << c.name << c.extension << "'";
+}
 
 class AssociationOpenCommand : public ::testing::TestWithParam<OpenCommandCase> {};
 
@@ -105,11 +111,13 @@ TEST_P(AssociationOpenCommand, FolderWithAndWithoutTrailingSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, AssociationOpenCommand,
-    ::testing::Values(OpenCommandCase{"C:\\Tools", "Pelmaris", '\\', ".exe", "\"C:\\Tools\\Pelmaris.exe\" \"%1\""},
-                      OpenCommandCase{"C:\\", "Pelmaris", '\\', ".exe", "\"C:\\Pelmaris.exe\" \"%1\""},
-                      OpenCommandCase{"/opt/vantorel/bin", "vantorel", '/', "", "\"/opt/vantorel/bin/vantorel\" \"%1\""},
-                      OpenCommandCase{"/", "vantorel", '/', "", "\"/vantorel\" \"%1\""},
-                      OpenCommandCase{"/home/me/my tools/", "vt", '/', "", "\"/home/me/my tools/vt\" \"%1\""}));
+    ::testing::Values(
+        OpenCommandCase{"WindowsFolder", "C:\\Tools", "Pelmaris", '\\', ".exe", "\"C:\\Tools\\Pelmaris.exe\" \"%1\""},
+        OpenCommandCase{"WindowsDriveRoot", "C:\\", "Pelmaris", '\\', ".exe", "\"C:\\Pelmaris.exe\" \"%1\""},
+        OpenCommandCase{"LinuxFolder", "/opt/vantorel/bin", "vantorel", '/', "", "\"/opt/vantorel/bin/vantorel\" \"%1\""},
+        OpenCommandCase{"LinuxRoot", "/", "vantorel", '/', "", "\"/vantorel\" \"%1\""},
+        OpenCommandCase{"TrailingSlashAndBlank", "/home/me/my tools/", "vt", '/', "", "\"/home/me/my tools/vt\" \"%1\""}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 TEST(AssociationOpenCommand, NativeLocationUsesTheRealNameAndSlash) {
     ProgramLocation p = NativeProgramLocation("/usr/local/bin", "vantorel");

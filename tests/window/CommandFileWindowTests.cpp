@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -79,6 +82,13 @@ protected:
         w().Mfile_open_Click();
     }
     std::string box(int seq, int slot) { return w().CommandText(seq, slot); }
+    bool stripIsPlainGrey() {
+        const QImage& img = w().kep1Picture().image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != qRgb(128, 128, 128)) return false;
+        return true;
+    }
     std::vector<std::string> prompts() { return toolkit.msgBoxPrompts(); }
 
     fs::path dir_;
@@ -300,13 +310,23 @@ TEST_F(CommandFileWindow, I2CFileReadInMicrowireMode) {
     EXPECT_EQ(w().Label4->text().toStdString(), "A");
 }
 
-TEST_F(CommandFileWindow, NonStopLineFalse) {
+TEST_F(CommandFileWindow, NonStopLine) {
     start();
+    put("y.scm", FileLines().bytes());
     FileLines f;
     f.noff = "#FALSE#";
     put("n.scm", f.bytes());
 
-    // While "Seq1" runs: the timer stops, Seq1 stays selected, the mode stays 1.
+    // True while "Seq1" runs: "Off" is selected, the mode is 0, the timer stops.
+    w().Ns1->click();
+    ASSERT_TRUE(w().timer().Enabled());
+    open("y.scm");
+    EXPECT_TRUE(w().Noff->isChecked());
+    EXPECT_FALSE(w().Ns1->isChecked());
+    EXPECT_EQ(w().state().NonStopMode, 0);
+    EXPECT_FALSE(w().timer().Enabled());
+
+    // False while "Seq1" runs: the timer stops, Seq1 stays selected, the mode stays 1.
     w().Ns1->click();
     ASSERT_TRUE(w().timer().Enabled());
     open("n.scm");
@@ -332,9 +352,7 @@ TEST_F(CommandFileWindow, ObservationLineClearsThePicture) {
     open("o.scm");
     EXPECT_EQ(w().state().ObservationOn, bus::VbFalse);
     EXPECT_FALSE(w().Anal_be->isChecked());
-    const QImage& img = w().kep1Picture().image();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixel(x, y), qRgb(128, 128, 128)) << x << "," << y;
+    EXPECT_TRUE(stripIsPlainGrey());
 }
 
 // --- the failure rows ----------------------------------------------------------------------------
@@ -443,7 +461,10 @@ TEST_F(CommandFileWindow, SaveBelowARegularFileEndsWithHiba) {
 // --- the command-line load -------------------------------------------------------------------------
 
 TEST_F(CommandFileWindow, CommandLineLoadsTheQuotedPath) {
+    store("Timer", "5000");
     FileLines f;
+    f.port = "3";
+    f.interval = "1500";
     f.title = "\"from the command line.scm\"";
     f.commands[0] = "\"&hA0\"";
     const std::string p = put("cl.scm", f.bytes());
@@ -451,6 +472,15 @@ TEST_F(CommandFileWindow, CommandLineLoadsTheQuotedPath) {
     EXPECT_TRUE(prompts().empty());
     EXPECT_EQ(caption(), "I2C/Microwire Vantorel V 3. 0. 0 : from the command line.scm");
     EXPECT_EQ(box(1, 1), "&hA0");
+    EXPECT_EQ(w().timer().Interval(), 1500);   // the file's, not the stored 5000
+    EXPECT_TRUE(stripIsPlainGrey());           // "Analysis ON" went with the read
+    // The file's port shows in panel 1, but the control keeps the port it was given
+    // before the load: the power opens port 1.
+    EXPECT_EQ(panel(1), "Port: 3");
+    EXPECT_EQ(port.CommPort(), 1);
+    w().PowerG_Click();
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_TRUE(prompts().empty());
 }
 
 struct CommandLineCase {
@@ -459,6 +489,8 @@ struct CommandLineCase {
     std::string (*message)(const std::string& dir);
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLineFailures : public CommandFileWindow, public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(CommandLineFailures, Message) {
@@ -466,6 +498,7 @@ TEST_P(CommandLineFailures, Message) {
     put("empty.scm", "");
     put("short.scm", FileLines().bytes(3));
     fs::create_directory(path("folder.scm"));
+    ASSERT_EQ(::mkfifo(path("pipe.scm").c_str(), 0600), 0);   // would block a plain open
     start(GetParam().line(d));
     EXPECT_EQ(prompts(), std::vector<std::string>{GetParam().message(d)});
 }
@@ -480,6 +513,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"OneCharacter", [](const std::string&) { return std::string("x"); },
                         [](const std::string&) { return std::string("File Not Found !"); }},
         CommandLineCase{"Folder", [](const std::string& d) { return "\"" + d + "/folder.scm\""; },
+                        [](const std::string&) { return std::string("Drive Problem !"); }},
+        CommandLineCase{"Pipe", [](const std::string& d) { return "\"" + d + "/pipe.scm\""; },
                         [](const std::string&) { return std::string("Drive Problem !"); }},
         CommandLineCase{"Empty", [](const std::string& d) { return "\"" + d + "/empty.scm\""; },
                         [](const std::string& d) { return "Eror in File funktions ! Error Code: 62 " + d + "/empty.scm"; }},

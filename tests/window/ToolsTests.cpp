@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -339,6 +340,8 @@ struct LineTestCase {
     std::string message;
 };
 
+void PrintTo(const LineTestCase& c, std::ostream* os) { *os << "DSR " << c.name; }
+
 class LineTest : public ToolsTest, public ::testing::WithParamInterface<LineTestCase> {};
 
 TEST_P(LineTest, MessageAndLog) {
@@ -522,7 +525,9 @@ TEST_F(ToolsTest, ExplanationWindowShowsModallyAndBeepsEachTime) {
     w().Anal_exp_Click();
     WhenShown([](ExplanationWindow&) {}, [](ExplanationWindow& he) { QTest::mouseClick(he.Image1, Qt::LeftButton); });
     w().Rep_exp_Click();
-    EXPECT_EQ(toolkit.count(Kind::Beep), 2);
+    WhenShown([](ExplanationWindow&) {}, [](ExplanationWindow& he) { he.close(); });   // its close box
+    w().Anal_exp_Click();
+    EXPECT_EQ(toolkit.count(Kind::Beep), 3);
 }
 
 TEST_F(ToolsTest, ExplanationWindowClosesBesideTheButtonNotOnEscape) {
