@@ -401,8 +401,8 @@ void MainWindow::Mfile_exit_Click() { close(); }
 void MainWindow::Form_Resize() {
     if (isMinimized()) return;
     // The window keeps its designed size whatever the border is dragged to. The frame
-    // belongs to the window manager here, so what is held is the inside: the client area
-    // and the menu bar, which the original's frame made 8445 x 7752 twips outside.
+    // belongs to the window manager, so what is held is the inside: the client area and
+    // the menu bar (8445 x 7752 twips with a Windows frame around them).
     const QSize inner(layout::Px(layout::kClientWidthTwips),
                       layout::Px(layout::kClientHeightTwips) + menuBar()->sizeHint().height());
     if (minimumSize() != inner || maximumSize() != inner) setFixedSize(inner);

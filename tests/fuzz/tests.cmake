@@ -14,7 +14,9 @@ if(VANTOREL_CLANGXX)
   if(_fuzz_probe_result EQUAL 0)
     function(vantorel_fuzzer name)
       cmake_parse_arguments(F "" "" "SOURCES;HEADERS" ${ARGN})
-      set(out ${CMAKE_BINARY_DIR}/fuzz_${name})
+      # In a folder of its own: a file named like its target would make the target
+      # depend on itself.
+      set(out ${CMAKE_BINARY_DIR}/fuzzers/fuzz_${name})
       add_custom_command(OUTPUT ${out}
         COMMAND ${VANTOREL_CLANGXX} -std=c++20 -O1 -g -fno-omit-frame-pointer
                 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -25,7 +27,7 @@ if(VANTOREL_CLANGXX)
       add_custom_target(fuzz_${name} ALL DEPENDS ${out})
       set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${name})
       set(artifacts ${CMAKE_BINARY_DIR}/fuzz_artifacts/)
-      file(MAKE_DIRECTORY ${work} ${artifacts})
+      file(MAKE_DIRECTORY ${work} ${artifacts} ${CMAKE_BINARY_DIR}/fuzzers)
       add_test(NAME fuzz_${name}
         COMMAND ${out} -max_total_time=5 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0
                 -artifact_prefix=${artifacts}
