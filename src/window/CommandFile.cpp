@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -523,6 +525,10 @@ std::string TemporaryPathFor(const std::string& path) {
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A long name is cut, so that the temporary name stays within what a folder takes
+    // (255 bytes) for every name that the target itself may have.
+    constexpr std::size_t kMaxNamePart = 200;
+    if (name.size() > kMaxNamePart) name.resize(kMaxNamePart);
     return folder + "." + name + ".vantorel-save";
 }
 
@@ -536,7 +542,16 @@ int WriteFileReplacing(const std::string& path, std::string_view bytes) {
     bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && !S_ISREG(target.st_mode)) return kErrPathFileAccess;
 
-    const std::string temp = TemporaryPathFor(path);
+    // A link to an existing file is written through: the file it points to is replaced
+    // and the link stays a link.
+    std::string real = path;
+    struct stat link {};
+    if (targetExists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+        if (resolved) real = resolved.get();
+    }
+
+    const std::string temp = TemporaryPathFor(real);
     mode_t mode = targetExists ? (target.st_mode & 07777) : 0666;
     // A fresh file of its own: whatever a failed save left under the temporary name goes
     // first, so the write can never land in a pipe, a device or a link found there.
@@ -561,7 +576,7 @@ int WriteFileReplacing(const std::string& path, std::string_view bytes) {
     }
     if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
     if (fd.close() != 0) return fail(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::rename(temp.c_str(), real.c_str()) != 0) return fail(errno);
     return 0;
 }
 

@@ -111,15 +111,18 @@ std::string Utf8FromLatin1(std::string_view latin1);
 
 // --- the file system ----------------------------------------------------------------------
 // Reads the file; returns 0 or an error code (53 not found, 75 not readable or not a
-// file, ...). Only the first kMaxReadBytes are read: the reader never needs more than its
-// 19 fields, and a huge file chosen by mistake must not take all memory.
+// regular file: a folder, a pipe or a device is never opened). Only the first
+// kMaxReadBytes are read: the reader never needs more than its 19 fields, and a huge file
+// chosen by mistake must not take all memory.
 inline constexpr std::size_t kMaxReadBytes = 16u << 20;
 int ReadWholeFile(const std::string& path, std::string& bytes);
 // Writes bytes to a temporary file in the target's folder and renames it over the target
 // only when everything is written and flushed, so a failed save leaves any old file at
-// path as it was. Returns 0 or an error code.
+// path as it was. A link to an existing file is written through (the file it points to
+// is replaced, the link stays). Returns 0 or an error code.
 int WriteFileReplacing(const std::string& path, std::string_view bytes);
-// The temporary file WriteFileReplacing uses for path: a hidden name in the same folder.
+// The temporary file WriteFileReplacing uses for the file at path (links resolved): a
+// hidden name in the same folder, the name cut short when it is long.
 std::string TemporaryPathFor(const std::string& path);
 // The code for an errno value of a failed file operation.
 int FileErrorCode(int err);

@@ -390,6 +390,21 @@ TEST_F(CommandFileDisk, ErrorCodes) {
     EXPECT_TRUE(std::filesystem::is_directory(path("afolder")));
 }
 
+TEST_F(CommandFileDisk, ALongNameSavesAndALinkIsWrittenThrough) {
+    // The longest name a folder takes: the temporary name must still fit.
+    const std::string longName = path(std::string(251, 'n') + ".scm");
+    EXPECT_EQ(WriteFileReplacing(longName, "long"), 0);
+    EXPECT_EQ(contents(longName), "long");
+
+    const std::string target = path("real.scm");
+    const std::string link = path("link.scm");
+    ASSERT_EQ(WriteFileReplacing(target, "old"), 0);
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(WriteFileReplacing(link, "new"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(contents(target), "new");
+}
+
 // A pipe nobody writes to would block an open for reading, and one nobody reads would
 // block an open for writing: neither may hang the program.
 TEST_F(CommandFileDisk, PipesNeitherBlockNorReceiveTheSave) {
