@@ -168,7 +168,7 @@ public:
     // Sets a menu item's check mark or a label's caption the way the program does.
     static void SetChecked(QAction* item, bool checked);
     static void SetCaption(QLabel* label, const std::string& caption);
-    // Status panel 1, 8 and 11 texts from the state and the timer.
+    // Status panel 1 and 8 texts from the state and the timer.
     std::string PortPanelText() const;
     std::string TimerPanelText() const;
     // Sets the timer's interval; false when the timer refuses it (code in *errorCode).

@@ -1,8 +1,8 @@
 #pragma once
 // A result box (Dump1, Hex1, Dump2, Hex2): a read-only multi-line text that wraps at
 // blanks and scrolls vertically. A non-stop run appends to it for hours, so an append
-// costs the same whatever the box already holds: the text is kept once, only the last
-// line is wrapped again, and only the visible lines are painted. The box keeps at most
+// costs the same whatever the box already holds: the text is kept once, only its end
+// is wrapped again, and only the visible lines are painted. The box keeps at most
 // kMaxChars characters: beyond that the oldest lines go, whole lines at a time.
 //
 // CR LF (or a lone LF or CR) starts a new line.
