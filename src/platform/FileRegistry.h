@@ -21,11 +21,9 @@ namespace vantorel::platform {
 inline constexpr long kRegErrorFileNotFound = 2;
 inline constexpr long kRegErrorAccessDenied = 5;
 inline constexpr long kRegErrorInvalidHandle = 6;
-inline constexpr long kRegErrorInvalidParameter = 87;
 inline constexpr long kRegErrorBadPathname = 161;
 
 inline constexpr std::uint32_t kKeySetValue = 0x2;
-inline constexpr std::uint32_t kKeyCreateSubKey = 0x4;
 
 class FileRegistry : public Registry {
 public:

@@ -23,12 +23,10 @@ inline constexpr int kErrFileNotFound = 53;
 inline constexpr int kErrDeviceIo = 57;           // the disk failed while reading or writing
 inline constexpr int kErrDiskFull = 61;
 inline constexpr int kErrInputPastEnd = 62;       // the file ends before the line to be read
-inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathFileAccess = 75;     // the path or file cannot be accessed as asked
 inline constexpr int kErrPathNotFound = 76;       // a folder of the path does not exist
 
 inline constexpr std::string_view kCommandFileVersion = "Vantorel file V2";
-inline constexpr int kCommandFileLines = 19;
 
 // The 19 values of a file, in the window's own text encoding (UTF-8).
 struct CommandFileValues {
