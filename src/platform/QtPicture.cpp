@@ -56,6 +56,19 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo, doub
 
 int ToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// "More Time!" is printed 75 pixels from the strip's right edge, room enough in MS Sans
+// Serif but not in the wider sans-serif faces of Linux desktops, where the text ran off
+// the strip. The face keeps its height and weight and is narrowed until the text fits
+// with a few pixels to spare.
+constexpr double kMoreTimeRoom = 75 - 3;
+
+void FitToStrip(QFont& font) {
+    for (int stretch = 100; stretch >= 50; stretch -= 2) {
+        font.setStretch(stretch);
+        if (QFontMetricsF(font).horizontalAdvance(QStringLiteral("More Time!")) <= kMoreTimeRoom) return;
+    }
+}
+
 }  // namespace
 
 QColor ToQColor(bus::Colour colour) {
@@ -78,6 +91,7 @@ QtPicture::QtPicture(QObject* parent)
     font_.setBold(true);
     font_.setStyleStrategy(QFont::NoAntialias);
     if (QGuiApplication::instance()) {
+        FitToStrip(font_);
         const QFontMetrics metrics(font_);
         lineHeight_ = metrics.height();
         ascent_ = metrics.ascent();
@@ -142,7 +156,10 @@ void QtPicture::Line(double x1, double y1, double x2, double y2, bus::Colour col
 }
 
 void QtPicture::Print(std::string_view text) {
-    if (QGuiApplication::instance() && !text.empty() && std::isfinite(x_) && std::isfinite(y_)) {
+    // Text that starts far outside the strip cannot reach it; such positions are not handed
+    // to the text engine, which works in fixed-point pixels.
+    const auto near = [](double v) { return std::isfinite(v) && std::abs(v) <= kClipLimit; };
+    if (QGuiApplication::instance() && !text.empty() && near(x_) && near(y_)) {
         QPainter painter(&image_);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, false);

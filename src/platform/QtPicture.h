@@ -4,7 +4,8 @@
 //
 // Lines are one pixel wide and not antialiased; the dotted style sets every other pixel,
 // starting with the first. Text is printed in the bold system sans-serif at 13 pixels
-// (7.8 points at 120 dots per inch) in the fore colour, with a transparent background.
+// (7.8 points at 120 dots per inch), narrowed where that face is wider than the strip's
+// texts allow, in the fore colour, with a transparent background.
 #include <QColor>
 #include <QFont>
 #include <QImage>

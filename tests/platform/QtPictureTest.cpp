@@ -1,5 +1,6 @@
 #include "platform/QtPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -168,18 +169,40 @@ TEST_F(QtPictureTest, MoreTimeFitsAtItsPlaceAndPrintingAgainChangesNothing) {
     picture.setCurrentY(47.0 / 3);
     picture.Print("More Time!");
     const QImage once = picture.image().copy();
-    int green = 0;
+    int green = 0, right = 0;
     for (int y = 0; y < 47; ++y)
         for (int x = 0; x < 667; ++x)
             if (at(x, y) == kGreen) {
                 ++green;
+                right = std::max(right, x);
                 EXPECT_GE(x, 592);
             }
     EXPECT_GT(green, 30);
+    // The whole text, "!" included, stands inside the strip: grey columns follow it.
+    EXPECT_LE(right, 667 - 3);
     picture.setCurrentX(667 - 75);
     picture.setCurrentY(47.0 / 3);
     picture.Print("More Time!");
     EXPECT_EQ(picture.image(), once);
+}
+
+// Text that starts far outside the strip draws nothing and still moves down a line.
+TEST_F(QtPictureTest, PrintFarOutsideThePictureDrawsNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double x, y;
+    } cases[] = {{1e300, 10}, {10, -1e300}, {-1e12, 20}, {5000, 5000}, {700, 10}, {inf, 0}, {0, nan}};
+    for (const auto& c : cases) {
+        picture.setCurrentX(c.x);
+        picture.setCurrentY(c.y);
+        picture.Print("More Time!");
+        EXPECT_EQ(picture.CurrentX(), 0) << c.x << "," << c.y;
+        if (std::isfinite(c.y)) {
+            EXPECT_DOUBLE_EQ(picture.CurrentY(), c.y + picture.TextHeight());
+        }
+    }
+    EXPECT_EQ(count(kGrey), total());
 }
 
 TEST_F(QtPictureTest, TextLeavesItsBackgroundAlone) {
