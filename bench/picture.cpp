@@ -50,20 +50,25 @@ struct Rig {
         driver.Plot.ObsX = driver.Plot.ObsDataX = driver.Plot.ObsClockX = 0;
     }
     std::int16_t write(std::int32_t value) { return driver.IicWriteByte(value); }
+
+    // Start, three bytes written, three bits read and the stop: 3 + 3 x 37 + 3 x 5 + 5 = 134
+    // records with observation on.
+    void transaction134() {
+        driver.IicStart();
+        write(0xA0);
+        write(0x10);
+        write(0x5A);
+        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(driver.IicReadBit());
+        driver.IicStop();
+    }
 };
 
-// Start, three bytes written, three bits read and the stop: 3 + 3 x 37 + 3 x 5 + 5 = 134
-// records, the strip's capacity: 133 drawn and the last one printing "More Time!".
+// The strip's capacity: 133 records drawn and the last one printing "More Time!".
 void BM_Observed134Records(benchmark::State& s) {
     Rig rig;
     for (auto _ : s) {
         rig.startRun();
-        rig.driver.IicStart();
-        rig.write(0xA0);
-        rig.write(0x10);
-        rig.write(0x5A);
-        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(rig.driver.IicReadBit());
-        rig.driver.IicStop();
+        rig.transaction134();
     }
     if (rig.driver.Plot.ObsX != 667) s.SkipWithError("the strip is not exactly full");
     s.counters["records"] = 134;
@@ -101,14 +106,7 @@ BENCHMARK(BM_ObservedWriteRun)->Unit(benchmark::kMicrosecond);
 void BM_Unobserved134Records(benchmark::State& s) {
     Rig rig;
     rig.state.ObservationOn = bus::VbFalse;
-    for (auto _ : s) {
-        rig.driver.IicStart();
-        rig.write(0xA0);
-        rig.write(0x10);
-        rig.write(0x5A);
-        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(rig.driver.IicReadBit());
-        rig.driver.IicStop();
-    }
+    for (auto _ : s) rig.transaction134();
 }
 BENCHMARK(BM_Unobserved134Records)->Unit(benchmark::kMicrosecond);
 

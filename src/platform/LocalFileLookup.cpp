@@ -6,7 +6,8 @@
 namespace vantorel::platform {
 
 std::string LocalFileLookup::FindOrdinaryFile(const std::string& path) {
-    if (path.empty()) return {};
+    // The system would stop reading a path at a NUL and look up a shorter one.
+    if (path.empty() || path.find('\0') != std::string::npos) return {};
     const std::filesystem::path p(path);
     const std::string name = p.filename().string();
     if (name.empty() || name.front() == '.') return {};

@@ -129,18 +129,15 @@ void PortControl::setDTREnable(bool high) {
 
 bool PortControl::CTSHolding() {
     if (backend_ == Backend::Board) return board_->CTSHolding();
-    if (backend_ != Backend::Device || !serial_->isOpen()) return true;
-    serial_->clearError();
-    const auto pins = serial_->pinoutSignals();
-    if (serial_->error() != QSerialPort::NoError || !serial_->isOpen()) {
-        closeDevice();
-        return true;
-    }
-    return pins.testFlag(QSerialPort::ClearToSendSignal);
+    return devicePinHigh(QSerialPort::ClearToSendSignal);
 }
 
 bool PortControl::DSRHolding() {
     if (backend_ == Backend::Board) return board_->DSRHolding();
+    return devicePinHigh(QSerialPort::DataSetReadySignal);
+}
+
+bool PortControl::devicePinHigh(int signal) {
     if (backend_ != Backend::Device || !serial_->isOpen()) return true;
     serial_->clearError();
     const auto pins = serial_->pinoutSignals();
@@ -148,7 +145,7 @@ bool PortControl::DSRHolding() {
         closeDevice();
         return true;
     }
-    return pins.testFlag(QSerialPort::DataSetReadySignal);
+    return pins.testFlag(static_cast<QSerialPort::PinoutSignal>(signal));
 }
 
 void PortControl::Output(std::string_view chars) {

@@ -59,6 +59,9 @@ private:
 
     void openDevice(const std::string& path);
     void closeDevice();   // also the way out when the device fails
+    // A modem input of the real device (a QSerialPort::PinoutSignal); high, the idle level,
+    // while the device is closed or when it fails to answer.
+    bool devicePinHigh(int signal);
 
     Environment environment_;
     int port_ = 0;

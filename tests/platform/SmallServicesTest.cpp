@@ -77,6 +77,7 @@ TEST(LocalFileLookup, FindsOrdinaryFilesOnly) {
         {r, ""},
         {"", ""},
         {"/dev/null", ""},
+        {r + "/abc.scm" + std::string(1, '\0') + "/x.scm", ""},   // not abc.scm, nor x.scm
     };
     LocalFileLookup lookup;
     for (const auto& c : cases) EXPECT_EQ(lookup.FindOrdinaryFile(c.path), c.found) << c.path;
