@@ -4,7 +4,7 @@ VANTOREL_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core libx11-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
 )
 
 install_missing() {
