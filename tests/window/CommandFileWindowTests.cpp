@@ -10,12 +10,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 
 #include "platform/QtPicture.h"
 #include "window/CommandFile.h"
+#include "ToolsStrip.h"
 #include "WindowFixture.h"
 
 namespace vantorel::window::testing {
@@ -82,13 +82,7 @@ protected:
         w().Mfile_open_Click();
     }
     std::string box(int seq, int slot) { return w().CommandText(seq, slot); }
-    bool stripIsPlainGrey() {
-        const QImage& img = w().kep1Picture().image();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) != qRgb(128, 128, 128)) return false;
-        return true;
-    }
+    bool stripIsPlainGrey() { return StripIsPlainGrey(w().kep1Picture().image()); }
     std::vector<std::string> prompts() { return toolkit.msgBoxPrompts(); }
 
     fs::path dir_;

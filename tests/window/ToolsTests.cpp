@@ -27,6 +27,7 @@
 #include "window/ExplanationWindow.h"
 #include "window/Layout.h"
 #include "window/ResultBox.h"
+#include "ToolsStrip.h"
 #include "WindowFixture.h"
 
 namespace vantorel::window::testing {
@@ -52,13 +53,7 @@ protected:
     }
     std::string dump1() { return w().Dump1->text().toStdString(); }
     std::string hex1() { return w().Hex1->text().toStdString(); }
-    bool stripIsPlainGrey() {
-        const QImage& img = w().kep1Picture().image();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) != qRgb(128, 128, 128)) return false;
-        return true;
-    }
+    bool stripIsPlainGrey() { return StripIsPlainGrey(w().kep1Picture().image()); }
     // Runs Sequence 1 with the given boxes, observation on: the strip then holds a run.
     void drawARun() {
         w().setCommandText(1, 1, "&hA0");
