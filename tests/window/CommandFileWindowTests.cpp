@@ -510,6 +510,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string&) { return std::string("Drive Problem !"); }},
         CommandLineCase{"Pipe", [](const std::string& d) { return "\"" + d + "/pipe.scm\""; },
                         [](const std::string&) { return std::string("Drive Problem !"); }},
+        // A device is never opened (a serial port named here would have its lines moved).
+        CommandLineCase{"Device", [](const std::string&) { return std::string("\"/dev/null\""); },
+                        [](const std::string&) { return std::string("Drive Problem !"); }},
         CommandLineCase{"Empty", [](const std::string& d) { return "\"" + d + "/empty.scm\""; },
                         [](const std::string& d) { return "Eror in File funktions ! Error Code: 62 " + d + "/empty.scm"; }},
         CommandLineCase{"Short", [](const std::string& d) { return "\"" + d + "/short.scm\""; },
