@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "bus/BusDriver.h"
@@ -228,6 +232,79 @@ TEST_F(PortControlTest, BusOperationsAfterAFailedOpenDoNothing) {
     driver.ClosePort();
     EXPECT_FALSE(port.PortOpen());
     EXPECT_TRUE(toolkit.calls.empty());
+}
+
+// A pseudo-terminal stands in for a device behind QSerialPort: it opens and carries
+// characters like a serial port, but has no modem lines, so setting or reading one fails as
+// on an adapter that has gone away.
+class Pty {
+public:
+    Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+            if (const char* name = ptsname(master_)) slave_ = name;
+        }
+    }
+    ~Pty() {
+        if (master_ >= 0) close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    const std::string& device() const { return slave_; }
+    // The next byte the device sent, or -1 when none comes within a few seconds.
+    int received() const {
+        pollfd fd{master_, POLLIN, 0};
+        unsigned char byte = 0;
+        if (poll(&fd, 1, 5000) != 1 || read(master_, &byte, 1) != 1) return -1;
+        return byte;
+    }
+
+private:
+    int master_;
+    std::string slave_;
+};
+
+TEST_F(PortControlTest, DeviceSendsTheResetCharacterAndBehavesClosedWhenALineFails) {
+    Pty pty;
+    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    env["VANTOREL_PORT1"] = pty.device();
+    port.setCommPort(1);
+
+    port.setPortOpen(true);
+    ASSERT_TRUE(port.PortOpen());
+    port.Output(std::string(1, '\xF0'));
+    EXPECT_EQ(pty.received(), 0xF0);
+    port.setRTSEnable(true);   // refused: the device is taken for gone
+    expectBehavesClosed();
+
+    port.setPortOpen(true);    // it can be opened again
+    ASSERT_TRUE(port.PortOpen());
+    EXPECT_TRUE(port.CTSHolding());   // a failed read gives the idle level and closes
+    expectBehavesClosed();
+    port.setPortOpen(false);
+    EXPECT_FALSE(port.PortOpen());
+}
+
+TEST_F(PortControlTest, DeviceHeldByAnotherControlIsInUse) {
+    Pty pty;
+    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    env["VANTOREL_PORT1"] = pty.device();
+    PortControl other{[&](const std::string&) -> std::optional<std::string> { return pty.device(); }};
+    other.setCommPort(1);
+    other.setPortOpen(true);
+    ASSERT_TRUE(other.PortOpen());
+
+    port.setCommPort(1);
+    try {
+        port.setPortOpen(true);
+        FAIL() << "no error";
+    } catch (const bus::PortError& e) {
+        EXPECT_EQ(e.code(), bus::kPortErrorAlreadyOpen);
+    }
+    expectBehavesClosed();
+    other.setPortOpen(false);
+    port.setPortOpen(true);   // free again
+    EXPECT_TRUE(port.PortOpen());
 }
 
 TEST_F(PortControlTest, FailedDeviceThenBoardOpens) {

@@ -119,6 +119,18 @@ TEST_F(QtToolkitTest, TimerTicksArriveWhileABoxIsOpen) {
     EXPECT_GE(ticks, 3);
 }
 
+// The pass that a Microwire reset and Device Detect make: what is queued runs, then the
+// call returns.
+TEST_F(QtToolkitTest, DoEventsRunsWhatIsQueuedAndReturns) {
+    int ran = 0;
+    for (int i = 0; i < 2; ++i) QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    EXPECT_EQ(ran, 0);
+    toolkit.DoEvents();
+    EXPECT_EQ(ran, 2);
+    toolkit.DoEvents();   // nothing queued
+    EXPECT_EQ(ran, 2);
+}
+
 TEST_F(QtToolkitTest, InputBoxGivesTheTextOrTellsCancel) {
     struct Case {
         bool accept;
