@@ -1,6 +1,9 @@
 #include "platform/PortControl.h"
 
+#include <cerrno>
 #include <cstdlib>
+
+#include <poll.h>
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -77,11 +80,13 @@ void PortControl::setPortOpen(bool open) {
 void PortControl::openDevice(const std::string& path) {
     if (!serial_) {
         serial_ = std::make_unique<QSerialPort>();
-        // A device that goes away while open (an adapter pulled out) reports a resource
-        // error; from then on the port behaves as closed.
+        // A device that goes away while open (an adapter pulled out) is hung up: reading
+        // it fails, and so does every later call. From then on the port behaves as closed;
+        // the event loop no longer hears from it.
         QObject::connect(serial_.get(), &QSerialPort::errorOccurred, serial_.get(),
                          [this](QSerialPort::SerialPortError error) {
-                             if (error == QSerialPort::ResourceError) closeDevice();
+                             if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                                 closeDevice();
                          });
         // Nothing is received on purpose; whatever arrives on RXD is dropped so that it
         // does not pile up during a long run.
@@ -151,6 +156,19 @@ bool PortControl::devicePinHigh(int signal) {
 void PortControl::Output(std::string_view chars) {
     if (backend_ == Backend::Board) return board_->Output(chars);
     if (backend_ != Backend::Device || !serial_->isOpen() || chars.empty()) return;
+    // At 2400 baud the transmitter sends 240 characters a second; Microwire runs can come
+    // faster. While the driver's buffer is full the characters are dropped: waiting would
+    // hold up the bus, and a queue would send the reset pulses of runs long past and grow
+    // without end.
+    pollfd fd{static_cast<int>(serial_->handle()), POLLOUT, 0};
+    int ready = 0;
+    do ready = poll(&fd, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        closeDevice();
+        return;
+    }
+    if (!(fd.revents & POLLOUT)) return;
     const auto size = static_cast<qint64>(chars.size());
     if (serial_->write(chars.data(), size) != size) {
         closeDevice();

@@ -6,7 +6,8 @@
 //
 // A real device runs at 2400 baud, 8 data bits, no parity, 1 stop bit, no flow control.
 // While the port is closed (never opened, a failed open, or a device that went away) the
-// line settings do nothing and CTS and DSR read high, the idle level.
+// line settings do nothing and CTS and DSR read high, the idle level. A character for TXD
+// is dropped while the driver's transmit buffer is full.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -10,7 +10,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include "QtTestApp.h"
 
 #include "bus/BusDriver.h"
 #include "support/RecordingPicture.h"
@@ -244,9 +248,7 @@ public:
             if (const char* name = ptsname(master_)) slave_ = name;
         }
     }
-    ~Pty() {
-        if (master_ >= 0) close(master_);
-    }
+    ~Pty() { hangUp(); }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
@@ -257,6 +259,23 @@ public:
         unsigned char byte = 0;
         if (poll(&fd, 1, 5000) != 1 || read(master_, &byte, 1) != 1) return -1;
         return byte;
+    }
+    // Reads what has arrived so far; the number of bytes.
+    int drain() const {
+        int n = 0;
+        unsigned char buffer[4096];
+        pollfd fd{master_, POLLIN, 0};
+        while (poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN)) {
+            const auto got = read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            n += static_cast<int>(got);
+        }
+        return n;
+    }
+    // The other end goes away, as when an adapter is pulled out: the device is hung up.
+    void hangUp() {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
     }
 
 private:
@@ -283,6 +302,48 @@ TEST_F(PortControlTest, DeviceSendsTheResetCharacterAndBehavesClosedWhenALineFai
     expectBehavesClosed();
     port.setPortOpen(false);
     EXPECT_FALSE(port.PortOpen());
+}
+
+// Nothing drives the lines while the power is merely on; the event loop alone finds the
+// device gone, closes it, and stops hearing from it.
+TEST_F(PortControlTest, DeviceThatHangsUpIsClosedByTheEventLoop) {
+    testing::TestApp();
+    Pty pty;
+    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    env["VANTOREL_PORT1"] = pty.device();
+    port.setCommPort(1);
+    port.setPortOpen(true);
+    ASSERT_TRUE(port.PortOpen());
+
+    pty.hangUp();
+    for (int i = 0; i < 100 && port.PortOpen(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(1000);
+    }
+    expectBehavesClosed();
+}
+
+// Reset characters faster than the line sends them: the driver's buffer fills, the rest
+// are dropped, and the port stays open for the next run.
+TEST_F(PortControlTest, DeviceKeepsRunningWhenResetCharactersComeFasterThanTheLineSends) {
+    Pty pty;
+    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    env["VANTOREL_PORT1"] = pty.device();
+    port.setCommPort(1);
+    port.setPortOpen(true);
+    ASSERT_TRUE(port.PortOpen());
+
+    constexpr int kSent = 200000;
+    for (int i = 0; i < kSent; ++i) port.Output(std::string(1, '\x80'));
+    EXPECT_TRUE(port.PortOpen());
+    const int arrived = pty.drain();
+    EXPECT_GT(arrived, 0);
+    EXPECT_LT(arrived, kSent);
+    EXPECT_EQ(pty.drain(), 0);   // nothing held back to come later
+
+    port.Output(std::string(1, '\xF0'));
+    EXPECT_EQ(pty.received(), 0xF0);
+    EXPECT_TRUE(port.PortOpen());
 }
 
 TEST_F(PortControlTest, DeviceHeldByAnotherControlIsInUse) {
