@@ -85,18 +85,23 @@ QColor ToQColor(bus::Colour colour) {
 
 QtPicture::QtPicture(QObject* parent)
     : QObject(parent), image_(kWidth, kHeight, QImage::Format_RGB32) {
+    prepareFont();
+    image_.fill(ToQColor(bus::kKepBackColour));
+}
+
+void QtPicture::prepareFont() {
+    // Fonts need the application; a picture made before it gets its font at the first print.
+    if (fontReady_ || !QGuiApplication::instance()) return;
     font_.setFamily(QStringLiteral("Sans Serif"));
     font_.setStyleHint(QFont::SansSerif);
     font_.setPixelSize(13);
     font_.setBold(true);
     font_.setStyleStrategy(QFont::NoAntialias);
-    if (QGuiApplication::instance()) {
-        FitToStrip(font_);
-        const QFontMetrics metrics(font_);
-        lineHeight_ = metrics.height();
-        ascent_ = metrics.ascent();
-    }
-    image_.fill(ToQColor(bus::kKepBackColour));
+    FitToStrip(font_);
+    const QFontMetrics metrics(font_);
+    lineHeight_ = metrics.height();
+    ascent_ = metrics.ascent();
+    fontReady_ = true;
 }
 
 void QtPicture::touch() {
@@ -156,6 +161,7 @@ void QtPicture::Line(double x1, double y1, double x2, double y2, bus::Colour col
 }
 
 void QtPicture::Print(std::string_view text) {
+    prepareFont();
     // Text that starts far outside the strip cannot reach it; such positions are not handed
     // to the text engine, which works in fixed-point pixels.
     const auto near = [](double v) { return std::isfinite(v) && std::abs(v) <= kClipLimit; };

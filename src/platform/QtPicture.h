@@ -59,12 +59,14 @@ signals:
 
 private:
     void touch();
+    void prepareFont();
     void plot(int x, int y, QRgb rgb);
 
     QImage image_;
     QFont font_;
     double lineHeight_ = 13;
     double ascent_ = 10;
+    bool fontReady_ = false;
     double x_ = 0;
     double y_ = 0;
     bus::DrawStyle style_ = bus::DrawStyle::Solid;
