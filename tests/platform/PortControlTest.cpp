@@ -283,12 +283,18 @@ private:
     std::string slave_;
 };
 
-TEST_F(PortControlTest, DeviceSendsTheResetCharacterAndBehavesClosedWhenALineFails) {
+// Port 1 on a pseudo-terminal.
+class PortControlDeviceTest : public PortControlTest {
+protected:
+    void SetUp() override {
+        if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+        env["VANTOREL_PORT1"] = pty.device();
+        port.setCommPort(1);
+    }
     Pty pty;
-    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-    env["VANTOREL_PORT1"] = pty.device();
-    port.setCommPort(1);
+};
 
+TEST_F(PortControlDeviceTest, SendsTheResetCharacterAndBehavesClosedWhenALineFails) {
     port.setPortOpen(true);
     ASSERT_TRUE(port.PortOpen());
     port.Output(std::string(1, '\xF0'));
@@ -306,12 +312,8 @@ TEST_F(PortControlTest, DeviceSendsTheResetCharacterAndBehavesClosedWhenALineFai
 
 // Nothing drives the lines while the power is merely on; the event loop alone finds the
 // device gone, closes it, and stops hearing from it.
-TEST_F(PortControlTest, DeviceThatHangsUpIsClosedByTheEventLoop) {
+TEST_F(PortControlDeviceTest, ThatHangsUpIsClosedByTheEventLoop) {
     testing::TestApp();
-    Pty pty;
-    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-    env["VANTOREL_PORT1"] = pty.device();
-    port.setCommPort(1);
     port.setPortOpen(true);
     ASSERT_TRUE(port.PortOpen());
 
@@ -325,11 +327,7 @@ TEST_F(PortControlTest, DeviceThatHangsUpIsClosedByTheEventLoop) {
 
 // Reset characters faster than the line sends them: the driver's buffer fills, the rest
 // are dropped, and the port stays open for the next run.
-TEST_F(PortControlTest, DeviceKeepsRunningWhenResetCharactersComeFasterThanTheLineSends) {
-    Pty pty;
-    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-    env["VANTOREL_PORT1"] = pty.device();
-    port.setCommPort(1);
+TEST_F(PortControlDeviceTest, KeepsRunningWhenResetCharactersComeFasterThanTheLineSends) {
     port.setPortOpen(true);
     ASSERT_TRUE(port.PortOpen());
 
@@ -346,16 +344,12 @@ TEST_F(PortControlTest, DeviceKeepsRunningWhenResetCharactersComeFasterThanTheLi
     EXPECT_TRUE(port.PortOpen());
 }
 
-TEST_F(PortControlTest, DeviceHeldByAnotherControlIsInUse) {
-    Pty pty;
-    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-    env["VANTOREL_PORT1"] = pty.device();
+TEST_F(PortControlDeviceTest, HeldByAnotherControlIsInUse) {
     PortControl other{[&](const std::string&) -> std::optional<std::string> { return pty.device(); }};
     other.setCommPort(1);
     other.setPortOpen(true);
     ASSERT_TRUE(other.PortOpen());
 
-    port.setCommPort(1);
     try {
         port.setPortOpen(true);
         FAIL() << "no error";
