@@ -12,30 +12,14 @@
 #include "bus/UiServices.h"
 #include "testboard/TestBoard.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using namespace vantorel;
 
-class NullPicture : public bus::Picture {
-public:
-    double ScaleWidth() const override { return 667; }
-    double ScaleHeight() const override { return 47; }
-    void Cls() override {}
-    void Line(double, double, double, double, bus::Colour) override {}
-    void setDrawStyle(bus::DrawStyle) override {}
-    bus::DrawStyle drawStyle() const override { return bus::DrawStyle::Solid; }
-    double CurrentX() const override { return 0; }
-    double CurrentY() const override { return 0; }
-    void setCurrentX(double) override {}
-    void setCurrentY(double) override {}
-    void Print(std::string_view) override {}
-};
-
-class NullUi : public bus::UiServices {
-public:
-    int MsgBox(std::string_view, int) override { return bus::kMbResultOk; }
-    void DoEvents() override {}
-};
+using benchsupport::NullPicture;
+using benchsupport::NullUi;
 
 struct Rig {
     Rig() {

@@ -19,40 +19,14 @@
 #include "sequences/Sequences.h"
 #include "testboard/TestBoard.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using namespace vantorel;
 
-class NullUi : public bus::UiServices {
-public:
-    int MsgBox(std::string_view, int) override { return bus::kMbResultOk; }
-    void DoEvents() override {}
-};
-
-// Controls that keep the command texts, forget what is appended and draw on a real strip.
-class StripControls : public sequences::RunnerControls {
-public:
-    std::array<std::array<std::string, 4>, 2> boxes{};
-    platform::QtPicture picture;
-    float bar = 0;
-
-    std::string CommandText(int sequence, int slot) override { return Box(sequence, slot); }
-    void setCommandText(int sequence, int slot, const std::string& text) override { Box(sequence, slot) = text; }
-    void AppendText(sequences::ResultBox, std::string_view) override {}
-    void setAnalogBeValue(float value) override { bar = value; }
-    float AnalogBeValue() override { return bar; }
-    void setAnalogBeSzCaption(const std::string&) override {}
-    int AnalogKiValue() override { return 200; }
-    void setStatusPanelText(int, const std::string&) override {}
-    bus::Picture& Kep1() override { return picture; }
-    void SelectNoff() override {}
-    int MsgBox(std::string_view, int) override { return bus::kMbResultOk; }
-
-private:
-    std::string& Box(int sequence, int slot) {
-        return boxes[static_cast<std::size_t>(sequence - 1)][static_cast<std::size_t>(slot - 1)];
-    }
-};
+using benchsupport::NullUi;
+using StripControls = benchsupport::BenchControls<platform::QtPicture>;
 
 struct Rig {
     explicit Rig(bool microwire) {
