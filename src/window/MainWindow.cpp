@@ -270,7 +270,10 @@ void MainWindow::BuildControls() {
             box->setDuplicatesEnabled(true);
             // No completion: the box holds what was typed, letter for letter.
             box->setCompleter(nullptr);
-            box->lineEdit()->installEventFilter(this);
+            // The box, not its line edit, holds the focus (the line edit's focus proxy) and
+            // hands each key on to the line edit by a direct call that no filter on the
+            // line edit sees, so the keys are watched on the box.
+            box->installEventFilter(this);
             w = box;
             takesFocus = true;
             break;
@@ -469,7 +472,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         for (int seq = 1; seq <= 2; ++seq)
             for (int slot = 1; slot <= 4; ++slot) {
                 QComboBox* box = CommandBox(seq, slot);
-                if (watched != box->lineEdit()) continue;
+                if (watched != box) continue;
                 auto* key = static_cast<QKeyEvent*>(event);
                 int keyAscii = 0;
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

@@ -29,12 +29,22 @@ namespace {
 
 using namespace vantorel;
 
+// The keyboard's focus put in a box, as a click into it does; the keys then go where a
+// keyboard sends them, to the widget with the focus (the box, which hands them on to its
+// line edit).
+QWidget* FocusIn(QComboBox* box) {
+    box->setFocus(Qt::MouseFocusReason);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, box) << (focus ? focus->metaObject()->className() : "no focus");
+    return focus ? focus : box;
+}
+
 void TypeInto(QComboBox* box, const QString& text) {
     QLineEdit* edit = box->lineEdit();
     ASSERT_NE(edit, nullptr);
-    edit->setFocus();
+    QWidget* keyboard = FocusIn(box);
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    QTest::keyClicks(keyboard, text);
 }
 
 TEST(Program, ExampleFromTheCommandLineThenGo) {
@@ -68,6 +78,8 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
     toolkit.setParent(&fo);
     fo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fo));
+    fo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fo));
     EXPECT_EQ(fo.windowTitle().toStdString(), "I2C/Microwire Vantorel V 3. 0. 0 : eeprom-write.scm");
     EXPECT_EQ(fo.C3->currentText().toStdString(), "&h55");
 
@@ -82,7 +94,7 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
     TypeInto(fo.D1, QStringLiteral("&hA1"));
     TypeInto(fo.D2, QStringLiteral("Dump1"));
     TypeInto(fo.D3, QStringLiteral("Dump1"));
-    QTest::keyClick(fo.D3->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(FocusIn(fo.D3), Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(fo.Hex1->text().toStdString(), "55 AA ");
     EXPECT_EQ(fo.Dump1->text().toStdString(), "085 170 ");

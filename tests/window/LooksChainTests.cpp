@@ -1,6 +1,7 @@
 // The bus-function looks, the start bit command, the status bar double-clicks, the
 // command chain, the Enter key and the Clear buttons.
 #include <ostream>
+#include <string>
 
 #include <QLineEdit>
 #include <QTest>
@@ -208,7 +209,7 @@ TEST_F(ChainTest, BoxFourChangesNothing) {
     w().setCommandText(2, 3, "3");
     const auto before = enabled(2);
     w().setCommandText(2, 4, "Stop");
-    QTest::keyClicks(w().D4->lineEdit(), "x");
+    QTest::keyClicks(keyboardFocusIn(w().D4), "x");
     EXPECT_EQ(enabled(2), before);
 }
 
@@ -226,8 +227,9 @@ TEST_F(ChainTest, AChangeInOneSequenceRecomputesTheOther) {
 
 TEST_F(ChainTest, TypingAndPickingRunTheChain) {
     start();
+    QWidget* c1 = keyboardFocusIn(w().C1);
     w().C1->lineEdit()->selectAll();
-    QTest::keyClicks(w().C1->lineEdit(), "12");
+    QTest::keyClicks(c1, "12");
     EXPECT_EQ(w().CommandText(1, 1), "12");
     EXPECT_TRUE(w().C2->isEnabled());
     // Picking "Stop" from the list.
@@ -244,18 +246,20 @@ TEST_F(ChainTest, TypingAndPickingRunTheChain) {
 TEST_F(ChainTest, TypedTextStaysAsTyped) {
     start();
     // Nothing is completed from the list: "D" is no "Dump1", "s" no "Stop".
+    QWidget* c1 = keyboardFocusIn(w().C1);
     for (const char* typed : {"D", "s", "Po", "dump2"}) {
         w().C1->lineEdit()->selectAll();
-        QTest::keyClicks(w().C1->lineEdit(), typed);
+        QTest::keyClicks(c1, typed);
         EXPECT_EQ(w().CommandText(1, 1), typed);
     }
     EXPECT_TRUE(w().C2->isEnabled());   // "dump2" is not "Stop"
     // The Enter key reaches the box after the run and leaves its text as typed (the run
     // stops at the first box's wrong constant and never reaches the second).
     w().setCommandText(1, 1, "256");
+    QWidget* c2 = keyboardFocusIn(w().C2);
     w().C2->lineEdit()->selectAll();
-    QTest::keyClicks(w().C2->lineEdit(), "dump2");
-    QTest::keyClick(w().C2->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(c2, "dump2");
+    QTest::keyClick(c2, Qt::Key_Return);
     EXPECT_EQ(toolkit.count(Kind::MsgBox), 1);
     EXPECT_EQ(w().CommandText(1, 2), "dump2");
 }
@@ -271,31 +275,65 @@ TEST_F(ChainTest, RewrittenConstantKeepsTheChain) {
 
 // --- Enter key --------------------------------------------------------------------------------------
 
+// Keys are typed where the keyboard's focus is (the box, which hands them on to its line
+// edit), as a real keyboard types them.
 TEST_F(ChainTest, EnterInABoxRunsItsSequenceWithThePowerSwitchedOnFirst) {
     start();
     board().monitor().setEnabled(true);
     w().setCommandText(2, 1, "&h91");
     w().setCommandText(2, 2, "Dump2");
     w().setCommandText(2, 3, "Stop");
+    // What the bus had seen when the key reached the line edit.
+    std::string busWhenTheKeyArrived = "the key never arrived";
+    QObject::connect(w().D3->lineEdit(), &QLineEdit::returnPressed,
+                     [&] { busWhenTheKeyArrived = board().monitor().describe(); });
     board().monitor().clear();
-    QTest::keyClick(w().D3->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(keyboardFocusIn(w().D3), Qt::Key_Return);
     EXPECT_EQ(w().state().PowerOn, bus::VbTrue);
     EXPECT_THAT(board().monitor().describe(), ::testing::EndsWith("S 91+ 80- P"));
     EXPECT_EQ(w().Hex2->text(), "80 ");
-    EXPECT_EQ(w().CommandText(2, 3), "Stop");   // the key reached the box and changed nothing
+    // The run came first, inside the key event; then the key reached the box and changed nothing.
+    EXPECT_THAT(busWhenTheKeyArrived, ::testing::EndsWith("S 91+ 80- P"));
+    EXPECT_EQ(w().CommandText(2, 3), "Stop");
+}
 
-    board().monitor().clear();
-    w().setCommandText(1, 1, "&hA0");
-    w().setCommandText(1, 2, "1");
-    w().setCommandText(1, 3, "2");
-    w().setCommandText(1, 4, "Stop");
-    QTest::keyClick(w().C4->lineEdit(), Qt::Key_Enter);
-    EXPECT_EQ(board().monitor().describe(), "S A0+ 01+ 02+ P");
+// Return and the keypad's Enter (both character code 13) in any of the eight boxes run that
+// box's sequence, and each key still reaches the box.
+TEST_F(ChainTest, ReturnAndKeypadEnterInEveryBoxRunItsSequence) {
+    start();
+    board().monitor().setEnabled(true);
+    const char* const texts[2][4] = {{"&hA0", "1", "2", "Stop"}, {"&hA0", "3", "4", "Stop"}};
+    int keysArrived = 0;
+    for (int seq = 1; seq <= 2; ++seq)
+        for (int slot = 1; slot <= 4; ++slot) {
+            w().setCommandText(seq, slot, texts[seq - 1][slot - 1]);
+            QObject::connect(w().CommandBox(seq, slot)->lineEdit(), &QLineEdit::returnPressed,
+                             [&] { ++keysArrived; });
+        }
+    w().PowerG_Click();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    for (const Key& key : {Key{Qt::Key_Return, Qt::NoModifier, "Return"},
+                           Key{Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"}})
+        for (int seq = 1; seq <= 2; ++seq)
+            for (int slot = 1; slot <= 4; ++slot) {
+                SCOPED_TRACE(std::string(key.name) + " in box " + std::to_string(slot) + " of sequence " +
+                             std::to_string(seq));
+                QWidget* focus = keyboardFocusIn(w().CommandBox(seq, slot));
+                board().monitor().clear();
+                const int arrivedBefore = keysArrived;
+                QTest::keyClick(focus, key.key, key.modifiers);
+                EXPECT_EQ(board().monitor().describe(), seq == 1 ? "S A0+ 01+ 02+ P" : "S A0+ 03+ 04+ P");
+                EXPECT_EQ(keysArrived, arrivedBefore + 1);
+            }
 }
 
 TEST_F(ChainTest, OtherKeysRunNothing) {
     start();
-    QTest::keyClicks(w().C1->lineEdit(), "ab");
+    QTest::keyClicks(keyboardFocusIn(w().C1), "ab");
     EXPECT_EQ(w().state().PowerOn, bus::VbFalse);
     int key = 'a';
     w().C1_KeyPress(key);

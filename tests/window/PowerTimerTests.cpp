@@ -308,6 +308,7 @@ TEST_F(PowerTest, EventsInsideARunAreDropped) {
     setBox(1, 1, "x1100");
     w().PowerG_Click();
     w().Ns1->click();
+    QWidget* keyboard = keyboardFocusIn(w().C1);
     board().monitor().clear();
     settings.writes.clear();
     int passes = 0;
@@ -318,7 +319,7 @@ TEST_F(PowerTest, EventsInsideARunAreDropped) {
         w().Go2->click();
         timer.tick();
         w().Mset_port->trigger();
-        QTest::keyClick(w().C1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(keyboard, Qt::Key_Return);
         w().close();
     };
     w().Go1_Click();

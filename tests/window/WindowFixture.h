@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,20 @@ protected:
     std::string stored(const std::string& key) {
         auto it = settings.values.find({"Korvane", "Setup", key});
         return it == settings.values.end() ? std::string() : it->second;
+    }
+    // Where a keyboard's keys go once the focus was put in a command box: the widget that
+    // holds the focus (for an editable box the box itself, which hands the keys on to its
+    // line edit). Shows the window the first time, since only an active window has a focus.
+    QWidget* keyboardFocusIn(QComboBox* box) {
+        if (!w().isActiveWindow()) {
+            w().show();
+            w().activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&w()));
+        }
+        box->setFocus(Qt::OtherFocusReason);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, box) << (focus ? focus->metaObject()->className() : "no focus");
+        return focus ? focus : box;
     }
     std::string decimalPoint() { return QLocale::system().decimalPoint().toStdString(); }
     std::string caption() { return w().windowTitle().toStdString(); }
