@@ -16,4 +16,4 @@
 "Stop"
 "Stop"
 #TRUE#
-"Go 1 sets the converter output from the slider; Go 2 reads input 0 onto the indicator; Seq12 follows the slider"
+"Go 1 writes the slider to the D/A output; Go 2 reads input 0 onto the indicator; Seq12 runs both"

@@ -16,4 +16,4 @@
 "Dump2"
 "Stop"
 #TRUE#
-"READ of the 93C46 (one more clock passes the dummy 0): Go 1 shows word 0 in Dump1, Go 2 word 1 in Dump2, high byte first"
+"93C46 READ, last 0 skips dummy 0: Go 1 word 0 to Dump1, Go 2 word 1 to Dump2, high byte first"

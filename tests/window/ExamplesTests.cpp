@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QSlider>
 
 #include "window/CommandFile.h"
@@ -52,6 +54,23 @@ TEST_F(Examples, EveryExampleIsAComplete19LineFileInTheWritersForm) {
         load(entry.path().filename().string());
     }
     EXPECT_GE(seen, 4);
+}
+
+// The note label shows one line and cuts off what does not fit: each example's note fits
+// whole at the window's font.
+TEST_F(Examples, EveryNoteFitsItsLabel) {
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        if (entry.path().extension() != ".scm") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        load(entry.path().filename().string());
+        QLabel* note = w().Megjegyzes;
+        ASSERT_FALSE(w().state().NoteText.empty());
+        ASSERT_EQ(note->text().toStdString(), "Note: " + w().state().NoteText);
+        // The room for text: inside the frame, less the indent a framed label keeps.
+        const QFontMetrics metrics(note->font());
+        const int room = note->contentsRect().width() - 2 * note->margin() - metrics.horizontalAdvance(QChar(u'x'));
+        EXPECT_LE(metrics.horizontalAdvance(note->text()), room) << note->text().toStdString();
+    }
 }
 
 TEST_F(Examples, EepromWriteThenRead) {
