@@ -9,5 +9,6 @@ if(VANTOREL_GUI AND TARGET vantorel AND VANTOREL_E2E_XVFB_RUN)
            COMMAND ${VANTOREL_E2E_XVFB_RUN} -a -s "-screen 0 1024x768x24"
                    bash ${CMAKE_CURRENT_LIST_DIR}/e2e_test.sh
                    $<TARGET_FILE:vantorel> $<TARGET_FILE:e2e_tests> ${CMAKE_SOURCE_DIR}/examples)
-  set_tests_properties(e2e_example_go PROPERTIES TIMEOUT 120 LABELS e2e)
+  # Locks "xserver" as window_program does: two xvfb-run -a started at once may pick the same display.
+  set_tests_properties(e2e_example_go PROPERTIES TIMEOUT 120 LABELS e2e RESOURCE_LOCK xserver)
 endif()

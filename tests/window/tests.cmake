@@ -10,5 +10,6 @@ if(VANTOREL_GUI AND TARGET vantorel AND X11_FOUND AND VANTOREL_XVFB_RUN)
            COMMAND ${VANTOREL_XVFB_RUN} -a -s "-screen 0 1024x768x24"
                    bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/program_test.sh
                    $<TARGET_FILE:vantorel> $<TARGET_FILE:xwindow> ${CMAKE_BINARY_DIR})
-  set_tests_properties(window_program PROPERTIES TIMEOUT 120)
+  # Locks "xserver" as e2e_example_go does: two xvfb-run -a started at once may pick the same display.
+  set_tests_properties(window_program PROPERTIES TIMEOUT 120 RESOURCE_LOCK xserver)
 endif()
