@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedConstant{"+5", " 5", "05"}, AcceptedConstant{"-0", " 0", "00"},
                       AcceptedConstant{"0.5", " 0", "00"}, AcceptedConstant{"1e-400", " 0", "00"}));
 
-class IicConstantError : public ::testing::TestWithParam<std::string> {};
+struct ErrorText {
+    std::string text;
+    // A short name for a text too long to read in a test's name; other rows go by number.
+    const char* name = nullptr;
+};
+void PrintTo(const ErrorText& e, std::ostream* os) {
+    if (e.name)
+        *os << e.name << " (" << e.text.size() << " characters)";
+    else
+        *os << '"' << e.text << '"';
+}
+
+class IicConstantError : public ::testing::TestWithParam<ErrorText> {};
 
 TEST_P(IicConstantError, ShowsTheMessageThenStopsAndSelectsOff) {
     testsupport::RunRig rig(BusKind::Iic);
@@ -219,7 +232,8 @@ TEST_P(IicConstantError, ShowsTheMessageThenStopsAndSelectsOff) {
         if (call == "panel 2=Sequence 1: Stop") wiresAtStopText = rig.Wires();
     };
 
-    rig.Run(1, {"&hA0", GetParam(), "Dump1", "5"});
+    const std::string& text = GetParam().text;
+    rig.Run(1, {"&hA0", text, "Dump1", "5"});
 
     ASSERT_EQ(ui.msgBoxes.size(), 1u);
     EXPECT_EQ(ui.msgBoxes[0].prompt, kConstantMessageIic);
@@ -234,17 +248,23 @@ TEST_P(IicConstantError, ShowsTheMessageThenStopsAndSelectsOff) {
     const std::vector<std::string> tail(ui.calls.end() - 3, ui.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"msgbox " + std::string(kConstantMessageIic),
                                               "panel 2=Sequence 1: Stop", "noff"}));
-    EXPECT_EQ(ui.box(1, 2), GetParam());
+    EXPECT_EQ(ui.box(1, 2), text);
     EXPECT_EQ(ui.box(1, 4), "5");   // later slots are not run
     EXPECT_EQ(ui.result(ResultBox::Hex1), "");
     EXPECT_EQ(ui.acks(), "A|||");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IicConstantError,
-                         ::testing::Values("256", "-1", "&h100", "&hFFFF", "-0.5", "1e10", "1e400",
-                                           "&H100000000", "&H80000000", "-1e400",
-                                           std::string(500, '9'),
-                                           std::string(200000, '1') + "e-150000"));
+                         ::testing::Values(ErrorText{"256"}, ErrorText{"-1"}, ErrorText{"&h100"},
+                                           ErrorText{"&hFFFF"}, ErrorText{"-0.5"}, ErrorText{"1e10"},
+                                           ErrorText{"1e400"}, ErrorText{"&H100000000"},
+                                           ErrorText{"&H80000000"}, ErrorText{"-1e400"},
+                                           ErrorText{std::string(500, '9'), "Nines_500"},
+                                           ErrorText{std::string(200000, '1') + "e-150000",
+                                                     "Ones_200000_e_minus150000"}),
+                         [](const ::testing::TestParamInfo<ErrorText>& row) {
+                             return row.param.name ? std::string(row.param.name) : std::to_string(row.index);
+                         });
 
 TEST(IicPowerOff, ARunChangesNothing) {
     testsupport::RunRig rig(BusKind::Iic);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,20 @@ struct ParseCase {
     std::string text;
     double value;
     bool outOfRange = false;
+    // A short name for a text too long to read in a test's name; other rows go by number.
+    const char* name = nullptr;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    if (c.name)
+        *os << c.name << " (" << c.text.size() << " characters)";
+    else
+        *os << "'" << c.text << "'";
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ParseCase>& info) {
+    return info.param.name ? std::string(info.param.name) : std::to_string(info.index);
+}
 
 class ParseNumberTable : public ::testing::TestWithParam<ParseCase> {};
 
@@ -46,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // "D" is no exponent.
         ParseCase{"2D3", 2}, ParseCase{"2d3", 2},
         // CR is not ignored: it ends the number.
-        ParseCase{"1\r2", 1}));
+        ParseCase{"1\r2", 1}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     NoNumber, ParseNumberTable,
@@ -58,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"-.", 0}, ParseCase{"--5", 0}, ParseCase{"+-5", 0},
                       ParseCase{"E5", 0}, ParseCase{".E5", 0}, ParseCase{"   ", 0},
                       // A sign in front of a prefix gives no number.
-                      ParseCase{"-&HFF", 0}, ParseCase{"+&O7", 0}));
+                      ParseCase{"-&HFF", 0}, ParseCase{"+&O7", 0}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     HexAndOctal, ParseNumberTable,
@@ -71,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"&o377", 255}, ParseCase{"&O177777", -1}, ParseCase{"&O78", 7},
                       ParseCase{"&O37777777777", -1},
                       ParseCase{"&H100000000", 0, true}, ParseCase{"&O40000000000", 0, true},
-                      ParseCase{"&H" + std::string(1000, 'F'), 0, true}));
+                      ParseCase{"&H" + std::string(1000, 'F'), 0, true, "Hex_1000_Fs"}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Range, ParseNumberTable,
@@ -79,13 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1e308", 1e308}, ParseCase{"1.7976931348623157e308", 1.7976931348623157e308},
                       ParseCase{"1.8e308", 0, true}, ParseCase{"1e-400", 0},
                       ParseCase{"1e99999999999999999999", 0, true}, ParseCase{"1e-99999999999999999999", 0},
-                      ParseCase{std::string(1000, '9'), 0, true},
-                      ParseCase{"0." + std::string(1000, '0') + "1", 0},
-                      ParseCase{std::string(300, '1') + "e-299", 10.0 / 9.0},
+                      ParseCase{std::string(1000, '9'), 0, true, "Nines_1000"},
+                      ParseCase{"0." + std::string(1000, '0') + "1", 0, false, "Point_1000_zeros_1"},
+                      ParseCase{std::string(300, '1') + "e-299", 10.0 / 9.0, false, "Ones_300_e_minus299"},
                       // The point's position and the exponent of a long text, summed whole:
                       // 1e-200001 * 1e150000 is tiny, 1.1e199999 * 1e-150000 is huge.
-                      ParseCase{"0." + std::string(200000, '0') + "1e150000", 0},
-                      ParseCase{std::string(200000, '1') + "e-150000", 0, true}));
+                      ParseCase{"0." + std::string(200000, '0') + "1e150000", 0, false,
+                                "Point_200000_zeros_1_e150000"},
+                      ParseCase{std::string(200000, '1') + "e-150000", 0, true, "Ones_200000_e_minus150000"}),
+    CaseName);
 
 TEST(ParseNumber, ManyDigitsAreStillCorrectlyRounded) {
     // 9007199254740993 = 2^53 + 1 lies exactly halfway between two doubles: ties to even.
