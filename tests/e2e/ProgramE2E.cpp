@@ -12,15 +12,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/AppInfo.h"
 #include "platform/CommandLine.h"
-#include "platform/FileRegistry.h"
-#include "platform/LocalFileLookup.h"
 #include "platform/PortControl.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtTimer.h"
-#include "platform/QtToolkit.h"
 #include "window/MainWindow.h"
+#include "window/ProgramServices.h"
 #include "testboard/TestBoard.h"
 #include "window/ResultBox.h"
 #include "window/StatusBar.h"
@@ -65,17 +60,10 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
     watchdog.start();
 
     const std::string example = std::string(VANTOREL_SOURCE_DIR) + "/examples/eeprom-write.scm";
-    const std::string commandLine = platform::CommandLineText({example});
-    const platform::AppInfo appInfo = platform::AppInfo::Current();
-    platform::QtSettingsStore settings;
-    platform::PortControl MSComm1;
-    platform::QtToolkit toolkit;
-    platform::QtTimer timer;
-    platform::LocalFileLookup fileLookup;
-    platform::FileRegistry registry(platform::DefaultHivePath());
-
-    window::MainWindow fo({settings, MSComm1, toolkit, timer, fileLookup, registry, appInfo, commandLine});
-    toolkit.setParent(&fo);
+    window::ProgramServices services;
+    platform::PortControl& MSComm1 = services.MSComm1;
+    window::MainWindow fo(services.Deps(platform::CommandLineText({example})));
+    services.toolkit.setParent(&fo);
     fo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fo));
     fo.activateWindow();
@@ -103,7 +91,7 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
     fo.close();
     QTest::qWait(10);
     EXPECT_FALSE(MSComm1.PortOpen());
-    EXPECT_EQ(settings.GetSetting("Korvane", "Setup", "Port", "none"), " 1");
+    EXPECT_EQ(services.settings.GetSetting("Korvane", "Setup", "Port", "none"), " 1");
 }
 
 }  // namespace
