@@ -9,7 +9,11 @@
 
 #include "bus/Picture.h"
 #include "bus/UiServices.h"
+#include "bus/BusDriver.h"
+#include "bus/SharedState.h"
 #include "sequences/RunnerControls.h"
+#include "sequences/Sequences.h"
+#include "testboard/TestBoard.h"
 
 namespace vantorel::benchsupport {
 
@@ -59,6 +63,31 @@ private:
     std::string& Box(int sequence, int slot) {
         return boxes[static_cast<std::size_t>(sequence - 1)][static_cast<std::size_t>(slot - 1)];
     }
+};
+
+// A powered-on board with the engine on top: port open for I2C or Microwire, reset
+// setting 9, start bit on, observation off, the trace heights of the strip, and the
+// board's decoded-event log off so that it does not grow over the benchmark.
+template <class PictureT>
+struct RunRig {
+    explicit RunRig(bool microwire) {
+        bus.Plot.DataTraceY = static_cast<float>(controls.picture.ScaleHeight() * 0.2);
+        bus.Plot.ClockTraceY = static_cast<float>(controls.picture.ScaleHeight() * 0.66);
+        state.PowerOn = bus::VbTrue;
+        state.ResetTime = 9;
+        state.StartBit = bus::VbTrue;
+        if (microwire)
+            bus.MwOpenPort(board);
+        else
+            bus.OpenPort(board);
+        board.monitor().setEnabled(false);
+    }
+    bus::SharedState state;
+    testboard::TestBoard board;
+    BenchControls<PictureT> controls;
+    NullUi ui;
+    bus::BusDriver bus{state, board, controls.picture, ui};
+    sequences::SequenceEngine engine{state, bus, controls};
 };
 
 }  // namespace vantorel::benchsupport

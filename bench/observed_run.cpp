@@ -25,29 +25,10 @@ namespace {
 
 using namespace vantorel;
 
-using benchsupport::NullUi;
-using StripControls = benchsupport::BenchControls<platform::QtPicture>;
 
-struct Rig {
-    explicit Rig(bool microwire) {
-        bus.Plot.DataTraceY = static_cast<float>(controls.picture.ScaleHeight() * 0.2);
-        bus.Plot.ClockTraceY = static_cast<float>(controls.picture.ScaleHeight() * 0.66);
-        state.PowerOn = bus::VbTrue;
-        state.ObservationOn = bus::VbTrue;
-        state.ResetTime = 9;
-        state.StartBit = bus::VbTrue;
-        if (microwire)
-            bus.MwOpenPort(board);
-        else
-            bus.OpenPort(board);
-        board.monitor().setEnabled(false);
-    }
-    bus::SharedState state;
-    testboard::TestBoard board;
-    StripControls controls;
-    NullUi ui;
-    bus::BusDriver bus{state, board, controls.picture, ui};
-    sequences::SequenceEngine engine{state, bus, controls};
+// The engine's rig with observation on.
+struct Rig : benchsupport::RunRig<platform::QtPicture> {
+    explicit Rig(bool microwire) : RunRig(microwire) { state.ObservationOn = bus::VbTrue; }
 };
 
 void BM_ObservedIicRunOnQtStrip(benchmark::State& st) {

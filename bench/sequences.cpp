@@ -25,29 +25,8 @@ namespace {
 
 using namespace vantorel;
 
-using benchsupport::NullUi;
-using BenchControls = benchsupport::BenchControls<benchsupport::NullPicture>;
 
-struct Rig {
-    explicit Rig(bool microwire) {
-        bus.Plot.DataTraceY = 9.4f;
-        bus.Plot.ClockTraceY = 31.02f;
-        state.PowerOn = bus::VbTrue;
-        state.ResetTime = 9;
-        state.StartBit = bus::VbTrue;
-        if (microwire)
-            bus.MwOpenPort(board);
-        else
-            bus.OpenPort(board);
-        board.monitor().setEnabled(false);
-    }
-    bus::SharedState state;
-    testboard::TestBoard board;
-    BenchControls controls;
-    NullUi ui;
-    bus::BusDriver bus{state, board, controls.picture, ui};
-    sequences::SequenceEngine engine{state, bus, controls};
-};
+using Rig = benchsupport::RunRig<benchsupport::NullPicture>;
 
 const std::array<std::string, 4> kIicCommands{"&hA0", "16", "Potmeter", "&h43"};
 const std::array<std::string, 4> kMwCommands{"&H85", "Dump1", "Dump1", "Stop"};
