@@ -9,7 +9,6 @@
 namespace vantorel::platform {
 
 AppInfo AppInfo::Current() {
-    AppInfo info;
     QString file;
     if (QCoreApplication::instance()) {
         file = QCoreApplication::applicationFilePath();
@@ -18,11 +17,17 @@ AppInfo AppInfo::Current() {
         const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec) file = QString::fromStdString(exe.string());
     }
-    if (!file.isEmpty()) {
-        const QFileInfo fi(file);
-        info.Path = fi.absolutePath().toStdString();
-        info.EXEName = fi.completeBaseName().toStdString();
-    }
+    return FromExecutable(file);
+}
+
+AppInfo AppInfo::FromExecutable(const QString& file) {
+    AppInfo info;
+    if (file.isEmpty()) return info;
+    const QFileInfo given(file);
+    const QString real = given.canonicalFilePath();
+    const QFileInfo fi(real.isEmpty() ? given.absoluteFilePath() : real);
+    info.Path = fi.absolutePath().toStdString();
+    info.EXEName = fi.fileName().toStdString();
     return info;
 }
 

@@ -89,6 +89,10 @@ std::string MimePackage() {
     xml += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     xml += "  <mime-type type=\"" + std::string(kScmMimeType) + "\">\n";
     xml += "    <comment>Serial Command File</comment>\n";
+    // A kind of text: the shared database also knows *.scm as text/x-scheme, and GLib
+    // settles a clash of globs by the file's content, taking the first candidate that is a
+    // text/plain when the file reads as text; a type that is no text would lose to it.
+    xml += "    <sub-class-of type=\"text/plain\"/>\n";
     xml += "    <glob pattern=\"*.scm\" weight=\"60\"/>\n";
     xml += "  </mime-type>\n";
     xml += "</mime-info>\n";

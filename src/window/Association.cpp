@@ -9,10 +9,10 @@ namespace vantorel::window {
 using platform::RegHandle;
 using platform::RegRoot;
 
-ProgramLocation NativeProgramLocation(std::string_view folder, std::string_view baseName) {
+ProgramLocation NativeProgramLocation(std::string_view folder, std::string_view fileName) {
     ProgramLocation p;
     p.folder = std::string(folder);
-    p.baseName = std::string(baseName);
+    p.baseName = std::string(fileName);
     p.separator = '/';
     p.extension.clear();
     return p;

@@ -24,9 +24,10 @@ struct ProgramLocation {
     std::string extension = ".exe";   // what follows the base name in the file's name
 };
 
-// The program as it runs on this system: on Linux its real folder and file name, with
-// "/" as separator and no extension.
-ProgramLocation NativeProgramLocation(std::string_view folder, std::string_view baseName);
+// The program as it runs on this system: on Linux its real folder and its whole file
+// name (a dot in it is part of the name: "vantorel-3.0"), with "/" as separator and no
+// extension added.
+ProgramLocation NativeProgramLocation(std::string_view folder, std::string_view fileName);
 
 // A double quote, the folder, a separator unless the folder ends with one, the name and
 // extension, a double quote, one blank, and "%1" between double quotes.

@@ -179,5 +179,32 @@ TEST(AppInfo, VersionNameFolderAndDescription) {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(info.Path + "/" + info.EXEName)));
 }
 
+TEST(AppInfo, ALinkIsFollowedToTheRealFileWhoseWholeNameCounts) {
+    testing::TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(QFileInfo(dir.path()).canonicalFilePath());
+    ASSERT_TRUE(root.mkpath("lib/vantorel-3.0") && root.mkpath("bin"));
+    QFile program(root.filePath("lib/vantorel-3.0/vantorel-3.0"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_TRUE(QFile::link("../lib/vantorel-3.0/vantorel-3.0", root.filePath("bin/vantorel")));
+
+    const struct {
+        QString file;
+        std::string path, name;
+    } cases[] = {
+        {root.filePath("bin/vantorel"), root.filePath("lib/vantorel-3.0").toStdString(), "vantorel-3.0"},
+        {root.filePath("lib/vantorel-3.0/vantorel-3.0"), root.filePath("lib/vantorel-3.0").toStdString(),
+         "vantorel-3.0"},
+        {root.filePath("bin/gone.1.2"), root.filePath("bin").toStdString(), "gone.1.2"},   // no such file
+    };
+    for (const auto& c : cases) {
+        const AppInfo info = AppInfo::FromExecutable(c.file);
+        EXPECT_EQ(info.Path, c.path) << c.file.toStdString();
+        EXPECT_EQ(info.EXEName, c.name) << c.file.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vantorel::platform
