@@ -37,6 +37,12 @@ QString ToBoxText(std::string_view text) {
     return s;
 }
 
+QString ToWindowTitle(std::string_view text) {
+    QString s = FromUtf8(text);
+    s.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return s;
+}
+
 QStringList ToQtNameFilters(std::string_view filter) {
     QStringList result;
     if (filter.empty()) return result;
@@ -81,7 +87,7 @@ std::string QtToolkit::InputBox(std::string_view prompt, std::string_view title,
                                 std::string_view defaultAnswer, bool* cancelled) {
     QInputDialog dialog(parent_.data());
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(title.empty() ? title_ : FromUtf8(title));
+    dialog.setWindowTitle(title.empty() ? title_ : ToWindowTitle(title));
     dialog.setLabelText(ToBoxText(prompt));
     dialog.setTextValue(FromUtf8(defaultAnswer));
     const bool ok = dialog.exec() == QDialog::Accepted;

@@ -23,6 +23,11 @@ QStringList ToQtNameFilters(std::string_view filter);
 // Text for a box: CR LF (and a lone CR) become line breaks.
 QString ToBoxText(std::string_view text);
 
+// Text for QWidget::setWindowTitle that the title bar shows exactly: Qt takes "[*]" in a
+// window title for the place of its modified mark and drops it, and shows a doubled
+// "[*][*]" as "[*]", so every "[*]" is doubled.
+QString ToWindowTitle(std::string_view text);
+
 class QtToolkit : public Toolkit {
 public:
     // parent: the window the boxes stand over (may be null); title: the application's

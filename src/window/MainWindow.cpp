@@ -32,6 +32,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/QtPicture.h"
+#include "platform/QtToolkit.h"
 #include "sequences/Numbers.h"
 #include "window/Layout.h"
 #include "window/ResetTime.h"
@@ -605,7 +606,7 @@ std::string MainWindow::CaptionText() const {
            state_.CommandFileTitle;
 }
 
-void MainWindow::RebuildCaption() { setWindowTitle(QString::fromStdString(CaptionText())); }
+void MainWindow::RebuildCaption() { setWindowTitle(platform::ToWindowTitle(CaptionText())); }
 
 void MainWindow::ShowNote() { SetCaption(Megjegyzes, "Note: " + state_.NoteText); }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,22 @@ TEST_F(QtToolkitTest, InputBoxWithoutTitleShowsTheApplicationTitle) {
     });
     EXPECT_EQ(toolkit.InputBox("Note", ""), "");
     EXPECT_EQ(title, "Vantorel");
+}
+
+TEST_F(QtToolkitTest, InputBoxTitleShowsAsGivenWithQtsModifiedPlaceholder) {
+    const std::string titles[] = {"[*] draft [*][*].scm", "a[*]", "[*", "[[*]*]"};
+    for (const std::string& given : titles) {
+        QString shown;
+        ModalHelper helper([&](QWidget& w) {
+            auto* dialog = qobject_cast<QInputDialog*>(&w);
+            if (!dialog || !dialog->windowHandle()) return false;
+            shown = dialog->windowHandle()->title();   // what the title bar shows
+            dialog->reject();
+            return true;
+        });
+        toolkit.InputBox("Sequences Comment: ", given, " ");
+        EXPECT_EQ(shown.toStdString(), given);
+    }
 }
 
 class FileDialogTest : public QtToolkitTest {

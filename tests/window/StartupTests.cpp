@@ -1,4 +1,5 @@
 // Start-up with and without stored settings, and what shut-down writes.
+#include <fstream>
 #include <ostream>
 
 #include <QAction>
@@ -6,6 +7,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include "platform/QtPicture.h"
 #include "WindowFixture.h"
@@ -248,6 +251,27 @@ TEST_F(StartupTest, UnloadStoresThePortAFileBrought) {
     w().state().PortNumber = 7;
     w().close();
     EXPECT_EQ(stored("Port"), " 7");
+}
+
+TEST_F(StartupTest, CaptionShowsATitleHoldingQtsModifiedPlaceholderExactly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string title = "[*] draft [*][*] [*";
+    const std::string file = dir.filePath(QStringLiteral("t.scm")).toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\"Vantorel file V2\"\r\n1\r\n1000\r\n9\r\n\"" << title << "\"\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n";
+        for (int i = 0; i < 8; ++i) out << "\"Stop\"\r\n";
+        out << "#TRUE#\r\n\" \"\r\n";
+    }
+    start("\"" + file + "\"");
+    ASSERT_TRUE(toolkit.msgBoxPrompts().empty());
+    ASSERT_EQ(w().state().CommandFileTitle, title);
+    w().winId();   // the platform window: its title is what the title bar shows
+    const std::string expected = "I2C/Microwire Vantorel V 3. 0. 0 : " + title;
+    EXPECT_EQ(w().windowHandle()->title().toStdString(), expected);
+    w().setWindowModified(true);   // Qt's modified mark, which the program never sets
+    EXPECT_EQ(w().windowHandle()->title().toStdString(), expected);
 }
 
 TEST_F(StartupTest, ResetTimeIsNotStored) {
