@@ -1,6 +1,10 @@
 #include "platform/QtSettingsStore.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -21,6 +25,15 @@ QString Name(std::string_view text) {
     return s;
 }
 
+// Whether the settings file may be opened: it is a regular file (a link is followed), or
+// there is nothing at its path yet. A named pipe would block the open, a device could be
+// read without end, and a folder is nothing QSettings can use.
+bool UsableSettingsFile(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return S_ISREG(st.st_mode);
+    return errno == ENOENT;
+}
+
 }  // namespace
 
 QString QtSettingsStore::FilePath(std::string_view app) const {
@@ -32,7 +45,9 @@ QString QtSettingsStore::FilePath(std::string_view app) const {
 
 std::string QtSettingsStore::GetSetting(std::string_view app, std::string_view section,
                                         std::string_view key, std::string_view defaultValue) {
-    QSettings settings(FilePath(app), QSettings::IniFormat);
+    const QString file = FilePath(app);
+    if (!UsableSettingsFile(file)) return std::string(defaultValue);
+    QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(Name(section));
     const QVariant value = settings.value(Name(key));
     if (!value.isValid()) return std::string(defaultValue);
@@ -44,9 +59,15 @@ std::string QtSettingsStore::GetSetting(std::string_view app, std::string_view s
 
 void QtSettingsStore::SaveSetting(std::string_view app, std::string_view section, std::string_view key,
                                   std::string_view value) {
-    QSettings settings(FilePath(app), QSettings::IniFormat);
+    SaveSettings(app, section, {{std::string(key), std::string(value)}});
+}
+
+void QtSettingsStore::SaveSettings(std::string_view app, std::string_view section, const SettingTexts& texts) {
+    const QString file = FilePath(app);
+    if (!UsableSettingsFile(file)) return;
+    QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(Name(section));
-    settings.setValue(Name(key), FromUtf8(value));
+    for (const auto& [key, value] : texts) settings.setValue(Name(key), FromUtf8(value));
     settings.endGroup();
     settings.sync();   // a store that cannot be written keeps the old texts; nothing more
 }

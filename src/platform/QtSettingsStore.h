@@ -1,7 +1,10 @@
 #pragma once
 // Per-user settings in an INI file: <config folder>/<app>/<app>.ini, one group per
-// section. The config folder is the user's (XDG_CONFIG_HOME, normally ~/.config) unless
-// another is given.
+// section; groups the program does not use stay as they are. The config folder is the
+// user's (XDG_CONFIG_HOME, normally ~/.config) unless another is given. A settings path
+// that names anything but a regular file (a named pipe, a device, a folder) is neither
+// read nor written: reads give their defaults and writes do nothing, so a pipe cannot
+// hold the program up.
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,8 @@ public:
                            std::string_view defaultValue) override;
     void SaveSetting(std::string_view app, std::string_view section, std::string_view key,
                      std::string_view value) override;
+    // One read and one rewrite of the file for all of texts.
+    void SaveSettings(std::string_view app, std::string_view section, const SettingTexts& texts) override;
 
     // The file that holds the settings of app.
     QString FilePath(std::string_view app) const;

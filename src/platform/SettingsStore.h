@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vantorel::platform {
+
+// Keys and their texts, in the order they are written.
+using SettingTexts = std::vector<std::pair<std::string, std::string>>;
 
 class SettingsStore {
 public:
@@ -16,9 +20,13 @@ public:
                                    std::string_view key, std::string_view defaultValue) = 0;
     virtual void SaveSetting(std::string_view app, std::string_view section,
                              std::string_view key, std::string_view value) = 0;
+    // Several keys of one section in one pass over the store, in the order given.
+    virtual void SaveSettings(std::string_view app, std::string_view section, const SettingTexts& texts) {
+        for (const auto& [key, value] : texts) SaveSetting(app, section, key, value);
+    }
 };
 
-// In memory, for tests; keeps the order of writes.
+// In memory, for tests; keeps the order of writes and counts the passes that wrote them.
 class MemorySettingsStore : public SettingsStore {
 public:
     std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
@@ -28,12 +36,19 @@ public:
     }
     void SaveSetting(std::string_view app, std::string_view section, std::string_view key,
                      std::string_view value) override {
-        values[{std::string(app), std::string(section), std::string(key)}] = std::string(value);
-        writes.emplace_back(std::string(key), std::string(value));
+        SaveSettings(app, section, {{std::string(key), std::string(value)}});
+    }
+    void SaveSettings(std::string_view app, std::string_view section, const SettingTexts& texts) override {
+        ++passes;
+        for (const auto& [key, value] : texts) {
+            values[{std::string(app), std::string(section), key}] = value;
+            writes.emplace_back(key, value);
+        }
     }
 
     std::map<std::tuple<std::string, std::string, std::string>, std::string> values;
-    std::vector<std::pair<std::string, std::string>> writes;   // key, value in write order
+    SettingTexts writes;   // key, value in write order
+    int passes = 0;        // calls that wrote
 };
 
 }  // namespace vantorel::platform

@@ -767,14 +767,13 @@ void MainWindow::SettingsInitializer() {
 void MainWindow::Form_Unload() {
     unloaded_ = true;
     if (state_.PowerOn) bus_->ClosePort();
-    auto save = [this](std::string_view key, const std::string& value) {
-        deps_.settings.SaveSetting(kSettingsApp, kSettingsSection, key, value);
-    };
-    save("Port", NumberText(std::int64_t{state_.PortNumber}));
-    save("Timer", NumberText(std::int64_t{deps_.timer.Interval()}));
-    save("Microwire", Mset_micro->isChecked() ? "1" : "0");
-    save("Analizis", state_.ObservationOn ? "True" : "False");
-    save("Start", Mset_start->isChecked() ? "True" : "False");
+    // The five keys in one pass over the store, in this order.
+    deps_.settings.SaveSettings(kSettingsApp, kSettingsSection,
+                                {{"Port", NumberText(std::int64_t{state_.PortNumber})},
+                                 {"Timer", NumberText(std::int64_t{deps_.timer.Interval()})},
+                                 {"Microwire", Mset_micro->isChecked() ? "1" : "0"},
+                                 {"Analizis", state_.ObservationOn ? "True" : "False"},
+                                 {"Start", Mset_start->isChecked() ? "True" : "False"}});
 }
 
 // --- power, run buttons and the non-stop timer ----------------------------------------------

@@ -1,6 +1,11 @@
 // Command line, file look-up, settings store and application information.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +169,93 @@ TEST_F(QtSettingsStoreTest, UnwritableFolderDoesNotFail) {
     EXPECT_NO_THROW(store.SaveSetting("Korvane", "Setup", "Port", " 2"));
     EXPECT_FALSE(QFileInfo::exists(store.FilePath("Korvane")));
     EXPECT_NO_THROW(store.GetSetting("Korvane", "Setup", "Port", "1"));
+}
+
+TEST_F(QtSettingsStoreTest, APathThatIsNoRegularFileIsNeitherReadNorWritten) {
+    namespace fs = std::filesystem;
+    enum class Kind { Pipe, Folder, LinkToDevice, LinkToPipe };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"pipe", Kind::Pipe}, {"folder", Kind::Folder}, {"device", Kind::LinkToDevice},
+                 {"link-to-pipe", Kind::LinkToPipe}};
+    const SettingTexts five = {
+        {"Port", " 2"}, {"Timer", " 500"}, {"Microwire", "1"}, {"Analizis", "False"}, {"Start", "True"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(dir.filePath(QString::fromLatin1(c.name)).toStdString()) / "Korvane";
+        fs::create_directories(folder);
+        const fs::path ini = folder / "Korvane.ini";
+        switch (c.kind) {
+        case Kind::Pipe: ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); break;
+        case Kind::Folder: fs::create_directory(ini); break;
+        case Kind::LinkToDevice: fs::create_symlink("/dev/null", ini); break;
+        case Kind::LinkToPipe:
+            ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+            fs::create_symlink("pipe", ini);
+            break;
+        }
+        const auto entriesBefore = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+
+        QtSettingsStore store(dir.filePath(QString::fromLatin1(c.name)));
+        EXPECT_EQ(store.GetSetting("Korvane", "Setup", "Port", "1"), "1");   // returns, with the default
+        store.SaveSettings("Korvane", "Setup", five);
+        store.SaveSetting("Korvane", "Setup", "Port", " 3");
+
+        // Still what it was, and nothing beside it (no temporary file left or renamed over it).
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), entriesBefore);
+        const fs::file_status st = fs::symlink_status(ini);
+        switch (c.kind) {
+        case Kind::Pipe: EXPECT_EQ(st.type(), fs::file_type::fifo); break;
+        case Kind::Folder:
+            EXPECT_EQ(st.type(), fs::file_type::directory);
+            EXPECT_TRUE(fs::is_empty(ini));
+            break;
+        case Kind::LinkToDevice:
+        case Kind::LinkToPipe:
+            EXPECT_EQ(st.type(), fs::file_type::symlink);
+            EXPECT_EQ(fs::read_symlink(ini), c.kind == Kind::LinkToDevice ? "/dev/null" : "pipe");
+            break;
+        }
+    }
+}
+
+TEST_F(QtSettingsStoreTest, FiveKeysAreWrittenInOnePassBesideOtherGroups) {
+    QDir(dir.path()).mkpath("Korvane");
+    const QString ini = dir.filePath("Korvane/Korvane.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Ports]\n3=/nonexistent/ttyX\n\n[Setup]\nPort=4\nOdd=kept\n");
+    }
+    // Each rewrite renames a new file, made under a name of its own, over the old one. The
+    // kernel folds repeated events of one name together, so the renames are counted by
+    // the names they move away from.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.filePath("Korvane")).constData(), IN_MOVED_FROM), 0);
+
+    QtSettingsStore store(dir.path());
+    store.SaveSettings("Korvane", "Setup",
+                       {{"Port", " 1"}, {"Timer", " 1000"}, {"Microwire", "0"}, {"Analizis", "True"}, {"Start", "False"}});
+
+    int replaced = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len && std::string_view(e->name) != "Korvane.ini") ++replaced;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(replaced, 1);
+
+    const std::pair<const char*, const char*> expected[] = {{"Port", " 1"},      {"Timer", " 1000"},
+                                                            {"Microwire", "0"},  {"Analizis", "True"},
+                                                            {"Start", "False"}, {"Odd", "kept"}};
+    QtSettingsStore next(dir.path());
+    for (const auto& [key, value] : expected) EXPECT_EQ(next.GetSetting("Korvane", "Setup", key, "none"), value) << key;
+    EXPECT_EQ(next.GetSetting("Korvane", "Ports", "3", "none"), "/nonexistent/ttyX");
 }
 
 TEST(AppInfo, VersionNameFolderAndDescription) {

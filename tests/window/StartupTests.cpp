@@ -217,12 +217,14 @@ TEST_F(StartupTest, ObservationOffPrintsAnalysisOff) {
 TEST_F(StartupTest, UnloadWritesFiveKeysInOrderPowerOff) {
     start();
     settings.writes.clear();
+    settings.passes = 0;
     w().close();
     EXPECT_EQ(settings.writes, (Writes{{"Port", " 1"},
                                       {"Timer", " 1000"},
                                       {"Microwire", "0"},
                                       {"Analizis", "True"},
                                       {"Start", "False"}}));
+    EXPECT_EQ(settings.passes, 1);   // one pass over the store for all five
 }
 
 TEST_F(StartupTest, UnloadWithPowerOnClosesThePortFirst) {
