@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's own way of opening .scm files with the program, for the current user only:
-// an XDG desktop entry, a MIME type for *.scm and the default-application entry. Nothing
-// is written outside the user's data and config folders.
+// an XDG desktop entry, a MIME type for *.scm (a kind of text/plain) and the
+// default-application entry. Nothing is written outside the user's data and config folders.
 //
 // Standard C++ only.
 #include <string>

@@ -2,8 +2,11 @@
 #include <fstream>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
@@ -11,6 +14,7 @@
 #include <QWindow>
 
 #include "platform/QtPicture.h"
+#include "platform/QtSettingsStore.h"
 #include "WindowFixture.h"
 
 namespace vantorel::window::testing {
@@ -274,6 +278,32 @@ TEST_F(StartupTest, CaptionShowsATitleHoldingQtsModifiedPlaceholderExactly) {
     EXPECT_EQ(w().windowHandle()->title().toStdString(), expected);
     w().setWindowModified(true);   // Qt's modified mark, which the program never sets
     EXPECT_EQ(w().windowHandle()->title().toStdString(), expected);
+}
+
+TEST_F(StartupTest, SettingsFileAsANamedPipeGivesTheDefaultsAndIsLeftAlone) {
+    // The real store on a folder whose Korvane.ini is a pipe no one writes to.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Korvane")));
+    const std::string pipe = dir.filePath(QStringLiteral("Korvane/Korvane.ini")).toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    platform::QtSettingsStore store(dir.path());
+    window = std::make_unique<MainWindow>(
+        MainWindowDeps{store, port, toolkit, timer, fileLookup, registry, appInfo, std::string()});
+
+    EXPECT_EQ(panel(1), "Port: 1");
+    EXPECT_EQ(panel(8), " 1000mS");
+    EXPECT_EQ(panel(9), "I2C");
+    EXPECT_TRUE(w().Anal_be->isChecked());
+    EXPECT_EQ(w().state().StartBit, bus::VbTrue);
+    w().close();
+    window.reset();
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    const QDir folder(dir.filePath(QStringLiteral("Korvane")));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Korvane.ini")});   // nothing written beside it
 }
 
 TEST_F(StartupTest, ResetTimeIsNotStored) {
