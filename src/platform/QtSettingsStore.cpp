@@ -25,16 +25,15 @@ QString Name(std::string_view text) {
     return s;
 }
 
-// Whether the settings file may be opened: it is a regular file (a link is followed), or
-// there is nothing at its path yet. A named pipe would block the open, a device could be
-// read without end, and a folder is nothing QSettings can use.
+}  // namespace
+
 bool UsableSettingsFile(const QString& path) {
+    // A named pipe would block the open, a device could be read without end, and a folder
+    // is nothing QSettings can use.
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) return S_ISREG(st.st_mode);
     return errno == ENOENT;
 }
-
-}  // namespace
 
 QString QtSettingsStore::FilePath(std::string_view app) const {
     const QString folder =

@@ -14,6 +14,10 @@
 
 namespace vantorel::platform {
 
+// Whether a settings file may be opened: it is a regular file (a link is followed), or
+// there is nothing at its path yet. Whatever else reads the file asks this first.
+bool UsableSettingsFile(const QString& path);
+
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore() = default;
