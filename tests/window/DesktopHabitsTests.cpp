@@ -1,14 +1,18 @@
 // What desktop users expect of the window: Enter clicks the focused button, the wheel
 // changes only the command box that holds the focus, the first key typed replaces
-// "Stop", a control without a tool tip shows none, and a close during a run waits for it.
+// "Stop", a control without a tool tip shows none, the dump values can be copied, the
+// strip shows when it has the focus, and a close during a run waits for it.
 #include <functional>
 #include <utility>
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "platform/QtPicture.h"
 #include "WindowFixture.h"
 
 namespace vantorel::window::testing {
@@ -113,6 +117,41 @@ TEST_F(DesktopHabitsTest, ControlsWithoutATipShowNoneNotTheirFrames) {
         EXPECT_EQ(tipShownOver(c).toStdString(), "") << c->objectName().toStdString();
     EXPECT_EQ(tipShownOver(w().Label3).toStdString(), "Start bit OFF");
     EXPECT_EQ(tipShownOver(w().Frame3).toStdString(), "Timer Function");   // the frame keeps its own
+}
+
+// --- result boxes and the strip --------------------------------------------------------------------
+
+TEST_F(DesktopHabitsTest, DumpValuesCanBeSelectedAndCopiedButNotTyped) {
+    start();
+    showActive();
+    w().setCommandText(1, 1, "&HA1");   // the EEPROM, read
+    w().setCommandText(1, 2, "Dump1");
+    w().setCommandText(1, 3, "Dump1");
+    w().Go1_Click();
+    const QString dump = w().Dump1->text();
+    ASSERT_FALSE(dump.isEmpty());
+    QTest::mouseClick(w().Dump1->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(QApplication::focusWidget(), w().Dump1);
+    QTest::keyClicks(QApplication::focusWidget(), "99 ");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(w().Dump1->text(), dump);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dump);
+}
+
+TEST_F(DesktopHabitsTest, StripShowsTheFocusMarkOnScreenOnly) {
+    start();
+    showActive();
+    const QColor mark = w().Kep1Box->palette().color(QPalette::Active, QPalette::Highlight);
+    auto edge = [this] {
+        const QImage shown = w().Kep1Box->grab().toImage();
+        return shown.pixelColor(0, shown.height() / 2);
+    };
+    EXPECT_NE(edge(), mark);
+    w().Kep1Box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w().Kep1Box->hasFocus());
+    EXPECT_EQ(edge(), mark);
+    EXPECT_EQ(w().kep1Picture().image().pixelColor(0, 23), QColor(128, 128, 128));   // not in the image
 }
 
 // --- closing during a run ----------------------------------------------------------------------
