@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -28,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolTip>
@@ -562,8 +562,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownBefore_) return;
     shownBefore_ = true;
-    // The focus starts in C1 with its text selected, as Tab leaves a box, so that what
-    // is typed first replaces "Stop".
+    // The focus starts in C1 with its text selected, as when Tab enters a box, so that
+    // what is typed first replaces "Stop".
     if (focusWidget() == C1) C1->lineEdit()->selectAll();
 }
 

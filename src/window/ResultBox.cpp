@@ -1,7 +1,6 @@
 #include "window/ResultBox.h"
 
 #include <algorithm>
-
 #include <memory>
 
 #include <QClipboard>
