@@ -13,6 +13,8 @@
 #include <QPalette>
 #include <QString>
 
+#include "platform/FocusMark.h"
+
 namespace vantorel::platform {
 
 namespace {
@@ -199,6 +201,8 @@ int Kep1View::ButtonCode(Qt::MouseButton button) {
 void Kep1View::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(rect(), picture_.image());
+    // On the screen only: the kept image, which the export saves, has no mark.
+    if (hasFocus()) DrawFocusMark(painter, rect(), palette());
 }
 
 void Kep1View::mouseReleaseEvent(QMouseEvent* event) {

@@ -73,7 +73,8 @@ private:
     bool changePending_ = false;
 };
 
-// Shows a QtPicture scaled to the widget's size and reports mouse-button releases.
+// Shows a QtPicture scaled to the widget's size and reports mouse-button releases; frames
+// itself with the focus mark while it has the focus.
 class Kep1View : public QWidget {
     Q_OBJECT
 

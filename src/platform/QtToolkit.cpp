@@ -1,12 +1,19 @@
 #include "platform/QtToolkit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace vantorel::platform {
 
@@ -14,6 +21,31 @@ namespace {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The narrowest input box: about as wide as the desktop's own input box.
+constexpr int kMinInputBoxWidth = 360;
+
+// Widens an input box so that its default answer shows whole: at least kMinInputBoxWidth,
+// wider for a long answer, never wider than the screen it opens on.
+void FitInputBoxWidth(QInputDialog& dialog, const QWidget* parent) {
+    dialog.ensurePolished();
+    int width = std::max(kMinInputBoxWidth, dialog.sizeHint().width());
+    if (const auto* edit = dialog.findChild<QLineEdit*>()) {
+        const QFontMetrics fm = edit->fontMetrics();
+        // What the field adds around its text: its hint is 17 "x" wide plus that.
+        const int fieldChrome = edit->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+        int margins = 0;
+        if (const QLayout* layout = dialog.layout()) {
+            const QMargins m = layout->contentsMargins();
+            margins = m.left() + m.right();
+        }
+        const int needed = fm.horizontalAdvance(edit->text()) + fieldChrome + margins + fm.averageCharWidth();
+        width = std::max(width, needed);
+    }
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) width = std::min(width, screen->availableGeometry().width());
+    dialog.resize(width, dialog.sizeHint().height());
 }
 
 QString ToQtPatterns(QString patterns) {
@@ -90,6 +122,7 @@ std::string QtToolkit::InputBox(std::string_view prompt, std::string_view title,
     dialog.setWindowTitle(title.empty() ? title_ : ToWindowTitle(title));
     dialog.setLabelText(ToBoxText(prompt));
     dialog.setTextValue(FromUtf8(defaultAnswer));
+    FitInputBoxWidth(dialog, parent_.data());
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (cancelled) *cancelled = !ok;
     if (!ok) return {};

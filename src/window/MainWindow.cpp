@@ -27,8 +27,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolTip>
 
 #include "platform/AppInfo.h"
 #include "platform/QtPicture.h"
@@ -129,6 +131,9 @@ QIcon MakeIcon() {
     return QIcon(pm);
 }
 
+// Marks a control that shows only its own tool tip.
+constexpr char kOwnTipOnly[] = "vantorelOwnTipOnly";
+
 constexpr std::array<const char*, 6> kCommandNames = {"Stop", "Dump1", "Dump2", "Indicator", "Potmeter", "Constans"};
 
 }  // namespace
@@ -137,6 +142,11 @@ template <class F>
 void MainWindow::Guarded(F&& handler) {
     if (bus_->Busy()) return;   // arrived through a modal box or a pending-events pass
     handler();
+    CloseIfRequested();
+}
+
+void MainWindow::CloseIfRequested() {
+    if (closeRequested_ && !bus_->Busy()) close();
 }
 
 // --- construction -----------------------------------------------------------------------
@@ -283,6 +293,8 @@ void MainWindow::BuildControls() {
         case Kind::PowerButton: {
             auto* button = new QPushButton(Q(c.caption), parent);
             button->setAutoDefault(false);
+            // Enter clicks the button that has the focus (watched in eventFilter).
+            button->installEventFilter(this);
             if (c.kind == Kind::PowerButton) {
                 QPalette pal = button->palette();
                 pal.setColor(QPalette::Button, ToColor(layout::kPowerOffBack));
@@ -347,6 +359,11 @@ void MainWindow::BuildControls() {
         w->setObjectName(Q(c.name));
         w->setGeometry(rect);
         if (!c.toolTip.empty()) w->setToolTip(Q(c.toolTip));
+        // A control in a frame whose tip is empty shows no tip, not its frame's.
+        if (!c.parent.empty() && c.kind != Kind::Frame) {
+            w->setProperty(kOwnTipOnly, true);
+            w->installEventFilter(this);
+        }
         if (w->property("autoSize").toBool()) w->adjustSize();
         if (takesFocus && c.tab != layout::kNoTab) tabOrder.emplace_back(c.tab, w);
         else if (!takesFocus) w->setFocusPolicy(Qt::NoFocus);
@@ -448,7 +465,8 @@ void MainWindow::ConnectEvents() {
     onItem(Mfile_save, &MainWindow::Mfile_save_Click, true);
     onItem(Fexport, &MainWindow::Fexport_Click, true);
     onItem(Mfile_about, &MainWindow::Mfile_about_Click, false);
-    onItem(Mfile_exit, &MainWindow::Mfile_exit_Click, true);
+    // Exit is a close: during a run it is kept until the run ends (closeEvent).
+    onItem(Mfile_exit, &MainWindow::Mfile_exit_Click, false);
     onItem(Mset_micro, &MainWindow::Mset_micro_Click, true);
     onItem(Mset_start, &MainWindow::Mset_start_Click, false);
     onItem(Mset_reset, &MainWindow::Mset_reset_Click, false);
@@ -468,6 +486,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && watched == Megjegyzes) {
         Megjegyzes_DblClick();
         return true;
+    }
+    if (event->type() == QEvent::ToolTip && watched->property(kOwnTipOnly).toBool() &&
+        static_cast<QWidget*>(watched)->toolTip().isEmpty()) {
+        // Qt would hand the request on to the frame, which shows its own tip.
+        QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::Wheel) {
+        // Scrolling over the window must not edit the sequences: a command box takes the
+        // wheel only while it has the focus.
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (box && !box->hasFocus()) {   // only the command boxes are watched
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                // One click per press: a held key does not repeat a run.
+                if (!key->isAutoRepeat()) button->click();
+                return true;
+            }
+            return false;
+        }
     }
     if (event->type() == QEvent::KeyPress) {
         for (int seq = 1; seq <= 2; ++seq)
@@ -493,6 +538,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 case 23: D3_KeyPress(keyAscii); break;
                 default: D4_KeyPress(keyAscii); break;
                 }
+                if (typed == 13) CloseIfRequested();
                 // The key reaches the box unless a handler cancelled it.
                 return keyAscii == 0 && typed != 0;
             }
@@ -503,12 +549,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (bus_->Busy()) {
         // Closing inside a run's pending-events pass would pull the window out from under
-        // the run; the close box works again once the run has ended.
+        // the run: the request is kept and carried out when the run has ended.
+        closeRequested_ = true;
         event->ignore();
         return;
     }
+    closeRequested_ = false;
     if (!unloaded_) Form_Unload();
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    // The focus starts in C1 with its text selected, as when Tab enters a box, so that
+    // what is typed first replaces "Stop".
+    if (focusWidget() == C1) C1->lineEdit()->selectAll();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

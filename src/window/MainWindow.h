@@ -11,7 +11,8 @@
 // Re-entry: while a run, Device Detect, the Line Test or the port test drives the bus
 // (bus::BusDriver::Busy()), a user event or tick that would drive or switch the bus and
 // arrives through a modal box or a pending-events pass is dropped. Handlers called
-// directly by other handlers are not affected.
+// directly by other handlers are not affected. A close (the close box or Exit) that comes
+// meanwhile is kept: the window closes, through Form_Unload, once the bus is free.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -286,6 +287,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -294,8 +296,11 @@ private:
     void BuildMenus();
     void ConnectEvents();
     // Runs handler unless the bus is busy (an event that came through a nested loop).
+    // Afterwards a close that came while the bus was busy goes through.
     template <class F>
     void Guarded(F&& handler);
+    // Closes the window when a close was asked for during a run and the bus is free.
+    void CloseIfRequested();
 
     MainWindowDeps deps_;
     bus::SharedState state_;
@@ -306,6 +311,8 @@ private:
     QWidget* client_ = nullptr;
     float analogBeValue_ = 0.0f;
     bool unloaded_ = false;
+    bool closeRequested_ = false;   // a close came while the bus was busy
+    bool shownBefore_ = false;
 };
 
 }  // namespace vantorel::window

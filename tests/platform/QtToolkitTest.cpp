@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -189,6 +191,41 @@ TEST_F(QtToolkitTest, InputBoxTitleShowsAsGivenWithQtsModifiedPlaceholder) {
         toolkit.InputBox("Sequences Comment: ", given, " ");
         EXPECT_EQ(shown.toStdString(), given);
     }
+}
+
+// The box is at least as wide as the desktop's own input box and grows with a long
+// default answer, so that it shows whole, up to the width of the screen.
+TEST_F(QtToolkitTest, InputBoxWidthFitsTheDefaultAnswer) {
+    struct Shown {
+        int width = 0;
+        bool startVisibleWithCursorAtEnd = false;
+    };
+    auto show = [this](const QString& answer) {
+        Shown shown;
+        ModalHelper helper([&](QWidget& w) {
+            auto* dialog = qobject_cast<QInputDialog*>(&w);
+            auto* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (!edit || !edit->isVisible()) return false;
+            shown.width = dialog->width();
+            edit->end(false);
+            const QRect field = edit->contentsRect();
+            shown.startVisibleWithCursorAtEnd = edit->cursorPositionAt(QPoint(field.left() + 2, field.center().y())) == 0;
+            dialog->reject();
+            return true;
+        });
+        toolkit.InputBox("Sequences Comment: ", "No Title", answer.toStdString());
+        EXPECT_TRUE(helper.acted());
+        return shown;
+    };
+    const Shown blank = show(QStringLiteral(" "));
+    EXPECT_GE(blank.width, 360);
+    const QString note = QStringLiteral("Microwire 93C46: read word 5 (x110 000101, then sixteen data bits) ") +
+                         QStringLiteral("into Dump1; the trailing 0 is the dummy bit before the data");
+    const Shown longNote = show(note);
+    EXPECT_GT(longNote.width, blank.width);
+    EXPECT_TRUE(longNote.startVisibleWithCursorAtEnd);   // the whole note shows at once
+    const Shown huge = show(QString(5000, u'W'));
+    EXPECT_LE(huge.width, QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 class FileDialogTest : public QtToolkitTest {

@@ -327,14 +327,16 @@ TEST_F(PowerTest, EventsInsideARunAreDropped) {
     EXPECT_EQ(w().state().PowerOn, bus::VbTrue);
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(toolkit.count(testsupport::ToolkitCall::Kind::InputBox), 0);
-    EXPECT_TRUE(settings.writes.empty());   // the close was refused while the run went on
+    EXPECT_TRUE(settings.writes.empty());   // the close waits while the run goes on
     EXPECT_EQ(panel(2), "Sequence 1: Stop");
-    // Afterwards the same events work again.
+    // Afterwards the same events work again, and the close that was kept goes through
+    // after the first of them.
     toolkit.onDoEvents = nullptr;
     w().PowerG->click();
     EXPECT_EQ(w().state().PowerOn, bus::VbFalse);
-    w().close();
     EXPECT_EQ(settings.writes.size(), 5u);
+    w().close();
+    EXPECT_EQ(settings.writes.size(), 5u);   // unloaded once
 }
 
 }  // namespace
