@@ -607,7 +607,17 @@ std::string MainWindow::CaptionText() const {
 
 void MainWindow::RebuildCaption() { setWindowTitle(QString::fromStdString(CaptionText())); }
 
-void MainWindow::ShowNote() { SetCaption(Megjegyzes, "Note: " + state_.NoteText); }
+void MainWindow::ShowNote() {
+    // The label shows one line of the note; a note of megabytes would only cost memory and
+    // layout time there, so it gets the note's first characters. The note itself stays whole.
+    const std::string& note = state_.NoteText;
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < note.size() && chars < kNoteLabelChars; ++chars) {
+        ++end;   // past one UTF-8 character: its lead byte and continuation bytes
+        while (end < note.size() && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) ++end;
+    }
+    SetCaption(Megjegyzes, "Note: " + note.substr(0, end));
+}
 
 void MainWindow::ShowStartBit(bool on) {
     const QString tip = on ? QStringLiteral("Start bit ON (1)") : QStringLiteral("Start bit OFF");

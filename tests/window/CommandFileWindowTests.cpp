@@ -14,6 +14,8 @@
 #include <QRadioButton>
 
 #include "platform/QtPicture.h"
+#include "support/FileSizeLimit.h"
+#include "support/Unprivileged.h"
 #include "window/CommandFile.h"
 #include "ToolsStrip.h"
 #include "WindowFixture.h"
@@ -430,17 +432,37 @@ TEST_F(CommandFileWindow, SaveCancelChangesNothingButThePower) {
 TEST_F(CommandFileWindow, FailedSaveLeavesTheOldFileIntact) {
     start();
     const std::string p = put("safe.scm", "the old file\r\n");
-    // A folder stands where the save's temporary file would go.
-    fs::create_directory(TemporaryPathFor(p));
     toolkit.queueFile(p, "safe.scm");
     toolkit.queueMsgBox(bus::kMbResultYes);   // overwrite
-    toolkit.queueFileCancel();                // then leave the dialog shown again
-    w().Mfile_save_Click();
-    EXPECT_EQ(prompts(), (std::vector<std::string>{"'safe.scm' is exist ! Overwrite ?", "Drive Problem ! No Write in Drive."}));
-    EXPECT_EQ(toolkit.count(Kind::FileDialog), 2);
+    {
+        testsupport::FileSizeLimit limit(16);   // the disk fills up half way
+        w().Mfile_save_Click();
+    }
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"'safe.scm' is exist ! Overwrite ?", "hiba= 61"}));
+    EXPECT_EQ(toolkit.count(Kind::FileDialog), 1);
     EXPECT_EQ(read(p), "the old file\r\n");
     // The name was accepted before the write: title and caption follow it.
     EXPECT_EQ(caption(), "I2C/Microwire Vantorel V 3. 0. 0 : safe.scm");
+}
+
+// A file the user may not write, in a folder the user may write: 75 and the dialog again,
+// the file byte for byte as it was.
+TEST_F(CommandFileWindow, SaveOntoAReadOnlyFileGivesTheDriveMessage) {
+    start();
+    const std::string p = put("locked.scm", "locked\r\n");
+    ::chmod(p.c_str(), 0444);
+    ::chmod(dir_.c_str(), 0777);
+    toolkit.queueFile(p, "locked.scm");
+    toolkit.queueMsgBox(bus::kMbResultYes);   // overwrite
+    toolkit.queueFileCancel();
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        w().Mfile_save_Click();
+    }
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"'locked.scm' is exist ! Overwrite ?", "Drive Problem ! No Write in Drive."}));
+    EXPECT_EQ(toolkit.count(Kind::FileDialog), 2);
+    EXPECT_EQ(read(p), "locked\r\n");
 }
 
 TEST_F(CommandFileWindow, SaveBelowARegularFileEndsWithHiba) {
