@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <QString>
+
 namespace vantorel::platform {
 
 namespace {
@@ -39,12 +41,19 @@ std::string NameAsStored(int folderFd, const std::string& asked, const struct st
     }
     ::closedir(dir);
     if (exact) return asked;
+    // Of several names for the one file (hard links), the one that differs from the name
+    // asked for in letter case only is the one the file system took it for.
+    const QString askedText = QString::fromUtf8(asked.data(), static_cast<qsizetype>(asked.size()));
     auto find = [&](const std::vector<std::string>& names) -> std::string {
+        std::string any;
         for (const std::string& name : names) {
             struct stat st {};
-            if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(st, entry)) return name;
+            if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameEntry(st, entry)) continue;
+            if (QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).compare(askedText, Qt::CaseInsensitive) == 0)
+                return name;
+            if (any.empty()) any = name;
         }
-        return {};
+        return any;
     };
     std::string found = find(candidates);
     // Some file systems list other inode numbers than stat gives: then every entry is asked.

@@ -239,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"2147483648", 6, 0, 6, 0, 0, true},
         ConversionCase{"-2147483648", 6, 0, 0, -2147483647L - 1, 0, true},
         ConversionCase{"1e999", 6, 0, 6, 0, 0, true},
+        ConversionCase{"1.5e999", 6, 0, 6, 0, 0, true},     // beyond a double, with a point
+        ConversionCase{"1.5e-999", 0, 0, 0, 0, 0, false},   // too small to tell from 0
         ConversionCase{"#TRUE#", 6, 0, 0, -1, 0, true},
         ConversionCase{"#FALSE#", 0, 0, 0, 0, 0, false},
         ConversionCase{"", 0, 0, 0, 0, 0, false},           // an empty line
