@@ -65,7 +65,7 @@ bool IsWholeNumberText(std::string_view text) {
         const char kind = static_cast<char>(text[1] | 0x20);
         i = 2;
         if (kind == 'h')
-            digitsWhile([](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            digitsWhile([](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); });
         else if (kind == 'o')
             digitsWhile([](char c) { return c >= '0' && c <= '7'; });
         else
