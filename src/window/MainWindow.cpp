@@ -1,7 +1,6 @@
 #include "window/MainWindow.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdint>
