@@ -6,6 +6,7 @@ VANTOREL_PACKAGES=(
   xvfb xauth x11-utils imagemagick fonts-dejavu-core libx11-dev
   clang libclang-rt-dev
   shared-mime-info libglib2.0-bin desktop-file-utils
+  locales
 )
 
 install_missing() {

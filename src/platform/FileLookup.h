@@ -1,6 +1,6 @@
 #pragma once
 // The existence test the file commands use: a look-up of a path among ordinary files
-// (not hidden files, not folders) that gives the name found without its folder.
+// (not folders, pipes or devices) that gives the name found without its folder.
 #include <string>
 
 namespace vantorel::platform {

@@ -1,16 +1,9 @@
 #include "window/CommandFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <limits>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantorel::window {
 
@@ -37,6 +30,40 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// For a decimal number without sign, already checked for its form: where its first
+// significant digit stands, as the power of ten d with value = 0.ddd... x 10^d. Positive
+// for a value of 1 or more. The exponent saturates far beyond the range of a double.
+long long DecimalMagnitude(std::string_view body) {
+    long long position = 0;   // digits before the point, counted from the first significant
+    bool significant = false, point = false;
+    std::size_t i = 0;
+    for (; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!significant && c == '0') {
+                if (point) --position;
+            } else {
+                significant = true;
+                if (!point) ++position;
+            }
+        } else {
+            break;   // the exponent
+        }
+    }
+    long long exponent = 0;
+    if (i < body.size()) {
+        ++i;
+        bool negative = false;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative = body[i++] == '-';
+        for (; i < body.size(); ++i)
+            if (exponent < 1'000'000'000'000) exponent = exponent * 10 + (body[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return position + exponent;
 }
 
 // Nearest whole number, a half going to the even neighbour.
@@ -123,12 +150,9 @@ bool ParseDecimalNumber(std::string_view text, double& value, bool& tooLarge) {
                                      std::chars_format::general);
     tooLarge = false;
     if (ec == std::errc::result_out_of_range) {
-        // Either too large (overflow) or too small (underflow): tell them apart by the
-        // value strtod would give; from_chars leaves parsed unchanged here.
-        std::string copy(body);
-        errno = 0;
-        double approx = std::strtod(copy.c_str(), nullptr);
-        if (std::isinf(approx) || approx > 1.0) {
+        // Too large or too small for a double: the decimal exponent of the first
+        // significant digit tells which (from_chars leaves parsed unchanged here).
+        if (DecimalMagnitude(body) > 0) {
             tooLarge = true;
             parsed = std::numeric_limits<double>::infinity();
         } else {
@@ -148,8 +172,10 @@ bool CommandFileReader::Next(CommandFileField& field) {
     if (pos_ >= n) return false;
 
     // Consumes one delimiter (a comma or a line end) at pos_, if there is one.
+    ended_ = false;
     auto consumeDelimiter = [this, n]() {
         if (pos_ >= n) return;
+        ended_ = true;
         if (bytes_[pos_] == ',') {
             ++pos_;
         } else if (bytes_[pos_] == '\r') {
@@ -157,13 +183,18 @@ bool CommandFileReader::Next(CommandFileField& field) {
             if (pos_ < n && bytes_[pos_] == '\n') ++pos_;
         } else if (bytes_[pos_] == '\n') {
             ++pos_;
+        } else {
+            ended_ = false;
         }
     };
 
     if (bytes_[pos_] == '"') {
         ++pos_;
         std::string raw;
-        while (pos_ < n) {
+        // A text ends at its line's end at the latest, closing quote or not: a text that
+        // holds a quote written as it is (a lone '"' reads as the end, '""' at the end of
+        // the line as one quote and the end) never swallows the lines after it.
+        while (pos_ < n && !IsLineEnd(bytes_[pos_])) {
             char c = bytes_[pos_];
             if (c == '"') {
                 if (pos_ + 1 < n && bytes_[pos_ + 1] == '"') {
@@ -211,6 +242,14 @@ bool CommandFileReader::Next(CommandFileField& field) {
     }
     field.kind = CommandFileField::Kind::Text;
     return true;
+}
+
+bool HoldsAllFields(std::string_view bytes) {
+    CommandFileReader reader{std::string(bytes)};
+    CommandFileField field;
+    for (int line = 1; line <= 19; ++line)
+        if (!reader.Next(field)) return false;
+    return reader.LastFieldEnded();
 }
 
 bool MatchesVersion(const CommandFileField& field) {
@@ -432,152 +471,6 @@ std::string Utf8FromLatin1(std::string_view s) {
         }
     }
     return out;
-}
-
-// --- file system -------------------------------------------------------------------------------
-
-int FileErrorCode(int err) {
-    switch (err) {
-    case ENOENT:
-        return kErrFileNotFound;
-    case ENOTDIR:
-        return kErrPathNotFound;
-    case ENAMETOOLONG:
-    case EINVAL:
-        return kErrBadFileName;
-    case ENOSPC:
-    case EDQUOT:
-        return kErrDiskFull;
-    case EIO:
-        return kErrDeviceIo;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EBUSY:
-    case ETXTBSY:
-    case EEXIST:
-    case ELOOP:
-    case EXDEV:
-    default:
-        return kErrPathFileAccess;
-    }
-}
-
-namespace {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error of the close, which may be the first sign of a
-    // failed write.
-    int close() {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    if (path.empty()) return kErrFileNotFound;
-    if (path.find('\0') != std::string::npos) return kErrBadFileName;
-    // A folder missing on the way is "not found" for a file that is to be read.
-    auto openError = [](int err) { return err == ENOTDIR ? kErrFileNotFound : FileErrorCode(err); };
-    // Only a regular file is opened at all: a path that names a pipe or a serial device
-    // (a command line can name anything) would block the program, or open the device and
-    // move its lines. Opening without waiting and without taking a terminal covers a file
-    // that is swapped for such a thing between the look and the open.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return openError(errno);
-    if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return openError(errno);
-    if (::fstat(fd.get(), &st) != 0) return FileErrorCode(errno);
-    if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
-    char buffer[65536];
-    while (bytes.size() < kMaxReadBytes) {
-        const std::size_t want = std::min(sizeof buffer, kMaxReadBytes - bytes.size());
-        ssize_t got = ::read(fd.get(), buffer, want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return FileErrorCode(errno);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return 0;
-}
-
-std::string TemporaryPathFor(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A long name is cut, so that the temporary name stays within what a folder takes
-    // (255 bytes) for every name that the target itself may have.
-    constexpr std::size_t kMaxNamePart = 200;
-    if (name.size() > kMaxNamePart) name.resize(kMaxNamePart);
-    return folder + "." + name + ".vantorel-save";
-}
-
-int WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return kErrBadFileName;
-    if (path.find('\0') != std::string::npos) return kErrBadFileName;
-    if (path.back() == '/') return kErrPathFileAccess;
-
-    // An existing target that is not a regular file (a folder, a device) is not replaced.
-    struct stat target {};
-    bool targetExists = ::stat(path.c_str(), &target) == 0;
-    if (targetExists && !S_ISREG(target.st_mode)) return kErrPathFileAccess;
-
-    // A link to an existing file is written through: the file it points to is replaced
-    // and the link stays a link.
-    std::string real = path;
-    struct stat link {};
-    if (targetExists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-        if (resolved) real = resolved.get();
-    }
-
-    const std::string temp = TemporaryPathFor(real);
-    mode_t mode = targetExists ? (target.st_mode & 07777) : 0666;
-    // A fresh file of its own: whatever a failed save left under the temporary name goes
-    // first, so the write can never land in a pipe, a device or a link found there.
-    ::unlink(temp.c_str());
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (fd.get() < 0) return FileErrorCode(errno);
-
-    auto fail = [&temp](int err) {
-        ::unlink(temp.c_str());
-        return FileErrorCode(err);
-    };
-    if (targetExists) ::fchmod(fd.get(), mode);   // keep the old file's permissions
-
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
-    if (fd.close() != 0) return fail(errno);
-    if (::rename(temp.c_str(), real.c_str()) != 0) return fail(errno);
-    return 0;
 }
 
 }  // namespace vantorel::window

@@ -17,6 +17,7 @@ namespace vantorel::window {
 
 // The error codes that file operations fail with (shown as Number text in messages).
 inline constexpr int kErrOverflow = 6;            // a number beyond the range of its line
+inline constexpr int kErrFileTooLarge = 7;        // the lines to be read do not fit in memory
 inline constexpr int kErrTypeMismatch = 13;       // a text where a number or Boolean is needed
 inline constexpr int kErrBadFileName = 52;        // a path the file system cannot take at all
 inline constexpr int kErrFileNotFound = 53;
@@ -63,8 +64,9 @@ struct CommandFileField {
 // Hands out the fields of a file one by one, in order.
 //  - Blanks and tabs before a field are skipped.
 //  - A field beginning with a double quote is a text up to the next lone double quote
-//    (a doubled quote inside stands for one); anything after it up to the next comma or
-//    line end is passed over, and that comma or line end is consumed.
+//    (a doubled quote inside stands for one) or the end of its line, whichever comes
+//    first; anything after the closing quote up to the next comma or line end is passed
+//    over, and that comma or line end is consumed.
 //  - "#TRUE#" and "#FALSE#" are Booleans; an empty line (or nothing before a comma) is an
 //    empty field; any other field runs to the next comma or line end and is a number when
 //    the whole of it (blanks after it aside) is a decimal number, else a text.
@@ -74,11 +76,19 @@ public:
     explicit CommandFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
     // The next field, or false when the file holds no more (the read fails with 62).
     bool Next(CommandFileField& field);
+    // Whether the field last handed out was ended by a comma or a line end, rather than by
+    // the end of the bytes.
+    bool LastFieldEnded() const { return ended_; }
 
 private:
     std::string bytes_;
     std::size_t pos_ = 0;
+    bool ended_ = false;
 };
+
+// Whether the first part of a file holds its 19 fields whole, the last one ended by a
+// comma or a line end: then the rest of the file cannot change what is read.
+bool HoldsAllFields(std::string_view bytes);
 
 // What each kind of line makes of a field. Each conversion returns 0 or the error code.
 bool MatchesVersion(const CommandFileField& field);
@@ -106,23 +116,5 @@ bool ParseDecimalNumber(std::string_view text, double& value, bool& tooLarge);
 // become "?".
 std::string Latin1FromUtf8(std::string_view utf8);
 std::string Utf8FromLatin1(std::string_view latin1);
-
-// --- the file system ----------------------------------------------------------------------
-// Reads the file; returns 0 or an error code (53 not found, 75 not readable or not a
-// regular file: a folder, a pipe or a device is never opened). Only the first
-// kMaxReadBytes are read: the reader never needs more than its 19 fields, and a huge file
-// chosen by mistake must not take all memory.
-inline constexpr std::size_t kMaxReadBytes = 16u << 20;
-int ReadWholeFile(const std::string& path, std::string& bytes);
-// Writes bytes to a temporary file in the target's folder and renames it over the target
-// only when everything is written and flushed, so a failed save leaves any old file at
-// path as it was. A link to an existing file is written through (the file it points to
-// is replaced, the link stays). Returns 0 or an error code.
-int WriteFileReplacing(const std::string& path, std::string_view bytes);
-// The temporary file WriteFileReplacing uses for the file at path (links resolved): a
-// hidden name in the same folder, the name cut short when it is long.
-std::string TemporaryPathFor(const std::string& path);
-// The code for an errno value of a failed file operation.
-int FileErrorCode(int err);
 
 }  // namespace vantorel::window

@@ -1,7 +1,6 @@
 #include "window/MainWindow.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -68,7 +67,7 @@ bool IsWholeNumberText(std::string_view text) {
         const char kind = static_cast<char>(text[1] | 0x20);
         i = 2;
         if (kind == 'h')
-            digitsWhile([](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            digitsWhile([](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); });
         else if (kind == 'o')
             digitsWhile([](char c) { return c >= '0' && c <= '7'; });
         else
@@ -665,7 +664,17 @@ std::string MainWindow::CaptionText() const {
 
 void MainWindow::RebuildCaption() { setWindowTitle(platform::ToWindowTitle(CaptionText())); }
 
-void MainWindow::ShowNote() { SetCaption(Megjegyzes, "Note: " + state_.NoteText); }
+void MainWindow::ShowNote() {
+    // The label shows one line of the note; a note of megabytes would only cost memory and
+    // layout time there, so it gets the note's first characters. The note itself stays whole.
+    const std::string& note = state_.NoteText;
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < note.size() && chars < kNoteLabelChars; ++chars) {
+        ++end;   // past one UTF-8 character: its lead byte and continuation bytes
+        while (end < note.size() && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) ++end;
+    }
+    SetCaption(Megjegyzes, "Note: " + note.substr(0, end));
+}
 
 void MainWindow::ShowStartBit(bool on) {
     const QString tip = on ? QStringLiteral("Start bit ON (1)") : QStringLiteral("Start bit OFF");

@@ -166,6 +166,8 @@ public:
     void setNoffValue(bool value);
     // Caption of Megjegyzes: "Note: " followed by NoteText.
     void ShowNote();
+    // How many characters of the note its label shows at most.
+    static constexpr std::size_t kNoteLabelChars = 2000;
     // Sets a menu item's check mark or a label's caption the way the program does.
     static void SetChecked(QAction* item, bool checked);
     static void SetCaption(QLabel* label, const std::string& caption);

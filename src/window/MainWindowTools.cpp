@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "window/Association.h"
 #include "window/CommandFile.h"
 #include "window/ExplanationWindow.h"
+#include "window/FileAccess.h"
 #include "window/Layout.h"
 #include "window/MainWindow.h"
 #include "window/ResetTime.h"
@@ -36,8 +38,15 @@ using sequences::NumberText;
 
 constexpr std::string_view kCommandFilter = "Serial Commands (*.scm)|*.scm|All Files (*.*)|*.*";
 constexpr std::string_view kBitmapFilter = "BitMap Pictures (*.bmp)|*.bmp|All Files (*.*)|*.*";
+// 120 dots per inch: 120 / 0.0254, to the nearest whole pixel per metre.
+constexpr int kBitmapDotsPerMetre = 4724;
 
 std::string CodeText(int code) { return NumberText(std::int64_t{code}); }
+
+// A file whose 19 lines do not fit in what the reader takes.
+std::string TooLargeText() {
+    return "File too large ! Its 19 lines must fit in" + NumberText(std::int64_t{kMaxReadBytes >> 20}) + " MiB.";
+}
 
 }  // namespace
 
@@ -53,16 +62,18 @@ void MainWindow::Mfile_open_Click() {
         if (code == 0) {
             fileName = chosen.FileName;
             if (deps_.fileLookup.FindOrdinaryFile(chosen.FileName) != chosen.FileTitle) {
-                MsgBox("'" + chosen.FileTitle + "'" + " is NOT exist !", bus::kMbCritical);
+                MsgBox("'" + FileNameForDisplay(chosen.FileTitle) + "'" + " is NOT exist !", bus::kMbCritical);
                 return;
             }
-            state_.CommandFileTitle = chosen.FileTitle;
+            state_.CommandFileTitle = FileNameForDisplay(chosen.FileTitle);
             code = ReadCommandFile(chosen.FileName);
             if (code == 0) return;
         }
         if (code == platform::kErrCancel) return;
         if (code == kErrPathFileAccess)
             MsgBox("Drive Problem ! No Write in Drive.", bus::kMbOkOnly);
+        else if (code == kErrFileTooLarge)
+            MsgBox(TooLargeText(), bus::kMbOkOnly);
         else
             MsgBox("Eror in File funktions ! Error Code:" + CodeText(code), bus::kMbOkOnly);
     }
@@ -78,10 +89,10 @@ void MainWindow::Mfile_save_Click() {
         if (code == 0) {
             fileName = chosen.FileName;
             if (deps_.fileLookup.FindOrdinaryFile(chosen.FileName) == chosen.FileTitle &&
-                MsgBox("'" + chosen.FileTitle + "'" + " is exist ! Overwrite ?", bus::kMbYesNoQuestion) !=
+                MsgBox("'" + FileNameForDisplay(chosen.FileTitle) + "'" + " is exist ! Overwrite ?", bus::kMbYesNoQuestion) !=
                     bus::kMbResultYes)
                 return;
-            state_.CommandFileTitle = chosen.FileTitle;
+            state_.CommandFileTitle = FileNameForDisplay(chosen.FileTitle);
             RebuildCaption();
 
             CommandFileValues v;
@@ -114,7 +125,11 @@ void MainWindow::Mfile_save_Click() {
 
 int MainWindow::ReadCommandFile(const std::string& Path) {
     std::string bytes;
-    if (int code = ReadWholeFile(Path, bytes)) return code;
+    bool truncated = false;
+    if (int code = ReadWholeFile(Path, bytes, &truncated)) return code;
+    // Of a file beyond the read bound nothing is applied unless its 19 lines lie whole
+    // within it: a value cut at the bound would be taken for the file's own.
+    if (truncated && !HoldsAllFields(bytes)) return kErrFileTooLarge;
     // The whole file is in memory: it is closed again before anything is applied.
     CommandFileReader reader(std::move(bytes));
     CommandFileField field;
@@ -214,8 +229,10 @@ void MainWindow::LoadCommandLineFile() {
         MsgBox("File Not Found !", bus::kMbOkOnly);
     else if (code == kErrPathFileAccess)
         MsgBox("Drive Problem !", bus::kMbOkOnly);
+    else if (code == kErrFileTooLarge)
+        MsgBox(TooLargeText() + " " + FileNameForDisplay(path), bus::kMbOkOnly);
     else
-        MsgBox("Eror in File funktions ! Error Code:" + CodeText(code) + " " + path, bus::kMbOkOnly);
+        MsgBox("Eror in File funktions ! Error Code:" + CodeText(code) + " " + FileNameForDisplay(path), bus::kMbOkOnly);
 }
 
 void MainWindow::Note_Click() {
@@ -257,15 +274,19 @@ void MainWindow::Fexport_Click() {
     int code = chosen.error;
     if (code == 0) {
         if (deps_.fileLookup.FindOrdinaryFile(chosen.FileName) == chosen.FileTitle &&
-            MsgBox("'" + chosen.FileTitle + "'" + " is exist ! Overwrite ?", bus::kMbYesNoQuestion) !=
+            MsgBox("'" + FileNameForDisplay(chosen.FileTitle) + "'" + " is exist ! Overwrite ?", bus::kMbYesNoQuestion) !=
                 bus::kMbResultYes)
             return;
-        // A Windows bitmap whatever the name's extension; written through a temporary file
-        // so that a failed export leaves an existing file as it was.
+        // A Windows bitmap whatever the name's extension, at the 120 dots per inch of the
+        // screen the strip was laid out on; written as a save is, so that a failed export
+        // leaves an existing file as it was.
+        QImage image = kep1Picture_->image();
+        image.setDotsPerMeterX(kBitmapDotsPerMetre);
+        image.setDotsPerMeterY(kBitmapDotsPerMetre);
         QByteArray bmp;
         QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
-        if (!kep1Picture_->image().save(&buffer, "BMP"))
+        if (!image.save(&buffer, "BMP"))
             code = kErrDeviceIo;
         else
             code = WriteFileReplacing(chosen.FileName, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())));

@@ -73,7 +73,7 @@ TEST(LocalFileLookup, FindsOrdinaryFilesOnly) {
         {r + "/abc.scm", "abc.scm"},
         {r + "/ABC.scm", ""},   // the name as the file system holds it, letter case included
         {r + "/missing.scm", ""},
-        {r + "/.hidden.scm", ""},
+        {r + "/.hidden.scm", ".hidden.scm"},   // a dot file is a file the user made
         {r + "/folder.scm", ""},
         {r + "/abc.scm/", ""},
         {r + "/.config/inner.scm", "inner.scm"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecimalCommaRun.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -1,16 +1,21 @@
 // The Serial Command File's bytes: the writer's exact form, the reader's fields and the
 // conversions of each kind of line, and the temporary-file save.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+#include "support/Unprivileged.h"
 #include "window/CommandFile.h"
+#include "window/FileAccess.h"
 
 namespace vantorel::window {
 namespace {
@@ -114,12 +119,40 @@ TEST(CommandFileReader, FieldsOfAHandMadeFile) {
     EXPECT_FALSE(r.Next(f));
 }
 
-TEST(CommandFileReader, UnterminatedTextRunsToTheEndAndSpansLines) {
-    CommandFileReader r("\"one\r\ntwo");
+// A text never runs past its line, closing quote or not, so the lines after it stay in
+// place: a quote that ends a text written as it stands ("""), a lone opening quote.
+TEST(CommandFileReader, ATextEndsWithItsLine) {
+    CommandFileReader r("\"one\r\ntwo\r\n\"\"\"\r\n\"a\"\"\r\n\"x\"y\"\r\n\"\"\"\"\r\nlast");
     CommandFileField f;
-    ASSERT_TRUE(r.Next(f));
-    EXPECT_EQ(f.text, "one\r\ntwo");
+    for (const char* text : {"one", "two", "\"", "a\"", "x", "\"", "last"}) {
+        ASSERT_TRUE(r.Next(f)) << text;
+        EXPECT_EQ(f.text, text);
+    }
     EXPECT_FALSE(r.Next(f));
+}
+
+// The form of a writer that puts a quote inside a text as it is: line 10 holds """ (the
+// text "), and every later line is read as its own.
+TEST(CommandFileParse, AQuoteEndingATextKeepsTheLaterLines) {
+    std::string bytes = Lines({"\"Vantorel file V2\"", "1", "1000", "9", "\"t.scm\"", "#FALSE#", "#FALSE#", "#FALSE#",
+                               "#TRUE#", "\"\"\"", "\"Dump1\"", "\"Stop\"", "\"Stop\"", "\"Stop\"", "\"Stop\"",
+                               "\"Stop\"", "\"Stop\"", "#FALSE#", "\"note\""});
+    CommandFileParse p = ParseCommandFile(bytes);
+    ASSERT_EQ(p.error, 0);
+    EXPECT_EQ(p.values.Commands[0], "\"");
+    EXPECT_EQ(p.values.Commands[1], "Dump1");
+    EXPECT_FALSE(p.values.Observation);
+    EXPECT_EQ(p.values.Note, "note");
+}
+
+// The reader's bound: a file whose 19 lines lie within it can be read; one whose lines run
+// past it, or whose last line may go on, cannot.
+TEST(CommandFileParse, AllFieldsWithinThePart) {
+    const std::string whole = WriteCommandFile(DefaultValues());
+    EXPECT_TRUE(HoldsAllFields(whole));
+    EXPECT_TRUE(HoldsAllFields(whole + "more"));
+    EXPECT_FALSE(HoldsAllFields(whole.substr(0, whole.size() - 2)));   // the note may go on
+    EXPECT_FALSE(HoldsAllFields(whole.substr(0, whole.size() / 2)));
 }
 
 TEST(CommandFileReader, Latin1BytesBecomeUtf8) {
@@ -206,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"2147483648", 6, 0, 6, 0, 0, true},
         ConversionCase{"-2147483648", 6, 0, 0, -2147483647L - 1, 0, true},
         ConversionCase{"1e999", 6, 0, 6, 0, 0, true},
+        ConversionCase{"1.5e999", 6, 0, 6, 0, 0, true},     // beyond a double, with a point
+        ConversionCase{"1.5e-999", 0, 0, 0, 0, 0, false},   // too small to tell from 0
         ConversionCase{"#TRUE#", 6, 0, 0, -1, 0, true},
         ConversionCase{"#FALSE#", 0, 0, 0, 0, 0, false},
         ConversionCase{"", 0, 0, 0, 0, 0, false},           // an empty line
@@ -323,13 +358,22 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir_);
+    }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string contents(const std::string& p) {
         std::string bytes;
         EXPECT_EQ(ReadWholeFile(p, bytes), 0);
         return bytes;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     std::filesystem::path dir_;
@@ -341,16 +385,19 @@ TEST_F(CommandFileDisk, WriteThenReadGivesTheBytes) {
     EXPECT_EQ(contents(p), "one\r\ntwo\r\n");
     EXPECT_EQ(WriteFileReplacing(p, "three"), 0);
     EXPECT_EQ(contents(p), "three");
-    EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(p)));
+    EXPECT_EQ(names(), std::vector<std::string>{"a.scm"});   // no temporary file left
 }
 
+// A write that fails half way (the file size limit stands in for a full disk).
 TEST_F(CommandFileDisk, FailedSaveLeavesTheOldFileIntact) {
     const std::string p = path("keep.scm");
     ASSERT_EQ(WriteFileReplacing(p, "old contents"), 0);
-    // A folder where the temporary file would go: the save cannot start.
-    std::filesystem::create_directory(TemporaryPathFor(p));
-    EXPECT_EQ(WriteFileReplacing(p, "new contents"), kErrPathFileAccess);
+    {
+        testsupport::FileSizeLimit limit(16);
+        EXPECT_EQ(WriteFileReplacing(p, std::string(4096, 'n')), kErrDiskFull);
+    }
     EXPECT_EQ(contents(p), "old contents");
+    EXPECT_EQ(names(), std::vector<std::string>{"keep.scm"});
 }
 
 TEST_F(CommandFileDisk, SaveKeepsTheOldFilePermissions) {
@@ -363,7 +410,35 @@ TEST_F(CommandFileDisk, SaveKeepsTheOldFilePermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsNeeded) {
+// Files the user may or may not write, in folders the user may or may not write.
+TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
+    ASSERT_EQ(WriteFileReplacing(path("readonly.scm"), "kept"), 0);
+    ASSERT_EQ(WriteFileReplacing(path("writable.scm"), "old"), 0);
+    ::chmod(path("readonly.scm").c_str(), 0444);
+    ::chmod(path("writable.scm").c_str(), 0666);
+    ::chmod(dir_.c_str(), 0777);
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        EXPECT_EQ(WriteFileReplacing(path("readonly.scm"), "new"), kErrPathFileAccess);
+    }
+    EXPECT_EQ(contents(path("readonly.scm")), "kept");
+
+    // A folder the user may not write: the writable file in it is written all the same,
+    // a new file cannot be made.
+    ::chmod(dir_.c_str(), 0755);
+    {
+        testsupport::UnprivilegedScope user;
+        EXPECT_EQ(WriteFileReplacing(path("writable.scm"), "new"), 0);
+        EXPECT_EQ(WriteFileReplacing(path("new.scm"), "new"), kErrPathFileAccess);
+        EXPECT_EQ(WriteFileReplacing(path("readonly.scm"), "new"), kErrPathFileAccess);
+    }
+    EXPECT_EQ(contents(path("writable.scm")), "new");
+    EXPECT_EQ(contents(path("readonly.scm")), "kept");
+    EXPECT_EQ(names(), (std::vector<std::string>{"readonly.scm", "writable.scm"}));
+}
+
+TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsTheBound) {
     const std::string p = path("huge.scm");
     {
         std::ofstream out(p, std::ios::binary);
@@ -371,9 +446,16 @@ TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsNeeded) {
     }
     std::filesystem::resize_file(p, 1ull << 30);   // sparse: a gigabyte of zeros after the lines
     std::string bytes;
-    ASSERT_EQ(ReadWholeFile(p, bytes), 0);
+    bool truncated = false;
+    ASSERT_EQ(ReadWholeFile(p, bytes, &truncated), 0);
     EXPECT_EQ(bytes.size(), kMaxReadBytes);
+    EXPECT_TRUE(truncated);
+    EXPECT_TRUE(HoldsAllFields(bytes));
     EXPECT_EQ(ParseCommandFile(bytes).values, DefaultValues());
+
+    std::filesystem::resize_file(p, kMaxReadBytes);   // exactly the bound: nothing cut
+    ASSERT_EQ(ReadWholeFile(p, bytes, &truncated), 0);
+    EXPECT_FALSE(truncated);
 }
 
 TEST_F(CommandFileDisk, ErrorCodes) {
@@ -391,7 +473,7 @@ TEST_F(CommandFileDisk, ErrorCodes) {
 }
 
 TEST_F(CommandFileDisk, ALongNameSavesAndALinkIsWrittenThrough) {
-    // The longest name a folder takes: the temporary name must still fit.
+    // The longest name a folder takes: the temporary file must still find a name.
     const std::string longName = path(std::string(251, 'n') + ".scm");
     EXPECT_EQ(WriteFileReplacing(longName, "long"), 0);
     EXPECT_EQ(contents(longName), "long");
@@ -413,13 +495,26 @@ TEST_F(CommandFileDisk, PipesNeitherBlockNorReceiveTheSave) {
     std::string bytes;
     EXPECT_EQ(ReadWholeFile(pipe, bytes), kErrPathFileAccess);
     EXPECT_EQ(WriteFileReplacing(pipe, "x"), kErrPathFileAccess);
+}
 
-    // A pipe left under the temporary name gives way to a fresh file.
+// The temporary file has no fixed name: whatever stands under a name that a save could
+// once have used is neither removed nor in the way.
+TEST_F(CommandFileDisk, NoFixedTemporaryName) {
     const std::string p = path("a.scm");
-    ASSERT_EQ(::mkfifo(TemporaryPathFor(p).c_str(), 0600), 0);
+    std::filesystem::create_directory(path(".a.scm.vantorel-save"));
+    ASSERT_EQ(WriteFileReplacing(path(".a.scm.vantorel-save2"), "someone's"), 0);
     EXPECT_EQ(WriteFileReplacing(p, "saved"), 0);
     EXPECT_EQ(contents(p), "saved");
-    EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(p)));
+    EXPECT_TRUE(std::filesystem::is_directory(path(".a.scm.vantorel-save")));
+    EXPECT_EQ(contents(path(".a.scm.vantorel-save2")), "someone's");
+}
+
+TEST(FileNameForDisplay, UnicodeNamesAsTheyAreOtherBytesAsLatin1) {
+    EXPECT_EQ(FileNameForDisplay("/tmp/abc.scm"), "/tmp/abc.scm");
+    EXPECT_EQ(FileNameForDisplay("\xC3\xA9t\xC3\xA9.scm"), "\xC3\xA9t\xC3\xA9.scm");    // UTF-8 été.scm
+    EXPECT_EQ(FileNameForDisplay("\xE9t\xE9.scm"), "\xC3\xA9t\xC3\xA9.scm");            // Latin-1 été.scm
+    EXPECT_EQ(FileNameForDisplay("\xC3\xA9-\xE9"), "\xC3\xA9-\xC3\xA9");                // both in one name
+    EXPECT_EQ(FileNameForDisplay("a\xC3"), "a\xC3\x83");                                 // a sequence cut short
 }
 
 }  // namespace

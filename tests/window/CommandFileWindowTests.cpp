@@ -14,7 +14,10 @@
 #include <QRadioButton>
 
 #include "platform/QtPicture.h"
+#include "support/FileSizeLimit.h"
+#include "support/Unprivileged.h"
 #include "window/CommandFile.h"
+#include "window/FileAccess.h"
 #include "ToolsStrip.h"
 #include "WindowFixture.h"
 
@@ -430,17 +433,37 @@ TEST_F(CommandFileWindow, SaveCancelChangesNothingButThePower) {
 TEST_F(CommandFileWindow, FailedSaveLeavesTheOldFileIntact) {
     start();
     const std::string p = put("safe.scm", "the old file\r\n");
-    // A folder stands where the save's temporary file would go.
-    fs::create_directory(TemporaryPathFor(p));
     toolkit.queueFile(p, "safe.scm");
     toolkit.queueMsgBox(bus::kMbResultYes);   // overwrite
-    toolkit.queueFileCancel();                // then leave the dialog shown again
-    w().Mfile_save_Click();
-    EXPECT_EQ(prompts(), (std::vector<std::string>{"'safe.scm' is exist ! Overwrite ?", "Drive Problem ! No Write in Drive."}));
-    EXPECT_EQ(toolkit.count(Kind::FileDialog), 2);
+    {
+        testsupport::FileSizeLimit limit(16);   // the disk fills up half way
+        w().Mfile_save_Click();
+    }
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"'safe.scm' is exist ! Overwrite ?", "hiba= 61"}));
+    EXPECT_EQ(toolkit.count(Kind::FileDialog), 1);
     EXPECT_EQ(read(p), "the old file\r\n");
     // The name was accepted before the write: title and caption follow it.
     EXPECT_EQ(caption(), "I2C/Microwire Vantorel V 3. 0. 0 : safe.scm");
+}
+
+// A file the user may not write, in a folder the user may write: 75 and the dialog again,
+// the file byte for byte as it was.
+TEST_F(CommandFileWindow, SaveOntoAReadOnlyFileGivesTheDriveMessage) {
+    start();
+    const std::string p = put("locked.scm", "locked\r\n");
+    ::chmod(p.c_str(), 0444);
+    ::chmod(dir_.c_str(), 0777);
+    toolkit.queueFile(p, "locked.scm");
+    toolkit.queueMsgBox(bus::kMbResultYes);   // overwrite
+    toolkit.queueFileCancel();
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        w().Mfile_save_Click();
+    }
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"'locked.scm' is exist ! Overwrite ?", "Drive Problem ! No Write in Drive."}));
+    EXPECT_EQ(toolkit.count(Kind::FileDialog), 2);
+    EXPECT_EQ(read(p), "locked\r\n");
 }
 
 TEST_F(CommandFileWindow, SaveBelowARegularFileEndsWithHiba) {
@@ -532,6 +555,81 @@ TEST_F(CommandFileWindow, CommandLineVersionMismatch) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, "Not compatible file format version !");
     EXPECT_EQ(boxes[0].buttons, bus::kMbCritical);
+}
+
+// A path that is no UTF-8 (a name made under a Latin-1 system) shows its characters.
+TEST_F(CommandFileWindow, CommandLineMessageShowsANonUtf8NameAsLatin1) {
+    put("\xE9t\xE9.scm", "");
+    start("\"" + path("\xE9t\xE9.scm") + "\"");
+    EXPECT_EQ(prompts(), std::vector<std::string>{"Eror in File funktions ! Error Code: 62 " + dir_.string() + "/\xC3\xA9t\xC3\xA9.scm"});
+}
+
+// --- large files ---------------------------------------------------------------------------------------
+
+// Nineteen lines of a megabyte each, beyond what the reader once took: read whole, and the
+// last lines are the file's own (the command boxes themselves hold only so much).
+TEST_F(CommandFileWindow, LongLinesAreReadWhole) {
+    const std::string mega(1u << 20, 'c');
+    FileLines f;
+    f.title = "\"" + mega + "title\"";
+    for (auto& c : f.commands) c = "\"" + mega + "\"";
+    f.observation = "#FALSE#";
+    f.note = "\"" + mega + "note\"";
+    put("long.scm", f.bytes());
+    start();
+    open("long.scm");
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_TRUE(w().state().CommandFileTitle == mega + "title");
+    EXPECT_FALSE(w().Anal_be->isChecked());
+    EXPECT_TRUE(w().state().NoteText == mega + "note");
+    // The label shows the note's beginning only; the note itself is kept and saved whole.
+    EXPECT_TRUE(w().Megjegyzes->text().toStdString() == "Note: " + mega.substr(0, MainWindow::kNoteLabelChars));
+    toolkit.fileResults.clear();
+    toolkit.queueFile(path("again.scm"), "again.scm");
+    w().Mfile_save_Click();
+    const std::string saved = read(path("again.scm"));
+    ASSERT_GT(saved.size(), mega.size());
+    EXPECT_TRUE(saved.substr(saved.size() - mega.size() - 8) == "\"" + mega + "note\"\r\n");
+}
+
+TEST_F(CommandFileWindow, TheNoteLabelCutsAtACharacter) {
+    start();
+    w().state().NoteText = std::string(MainWindow::kNoteLabelChars + 10, 'a');
+    w().state().NoteText.replace(MainWindow::kNoteLabelChars - 1, 2, "\xC3\xA9");   // é across the cut
+    toolkit.queueInput("");
+    w().Note_Click();
+    const QString label = w().Megjegyzes->text();
+    EXPECT_EQ(label.size(), static_cast<qsizetype>(6 + MainWindow::kNoteLabelChars));
+    EXPECT_EQ(label.back(), QChar(0xE9));
+}
+
+// Lines that run past the reader's bound: nothing is applied, and the message says why.
+TEST_F(CommandFileWindow, AFileBeyondTheBoundAppliesNothing) {
+    FileLines f;
+    f.port = "3";
+    f.note = "\"" + std::string(kMaxReadBytes, 'n') + "\"";
+    const std::string p = put("big.scm", f.bytes());
+    const std::string tooLarge = "File too large ! Its 19 lines must fit in 64 MiB.";
+    start();
+    open("big.scm");
+    EXPECT_EQ(prompts(), std::vector<std::string>{tooLarge});
+    EXPECT_EQ(toolkit.count(Kind::FileDialog), 2);   // the dialog again
+    EXPECT_EQ(w().state().PortNumber, 1);
+    EXPECT_EQ(w().state().NoteText, " ");
+
+    window.reset();
+    toolkit.clear();
+    start("\"" + p + "\"");
+    EXPECT_EQ(prompts(), std::vector<std::string>{tooLarge + " " + p});
+    EXPECT_EQ(panel(1), "Port: 1");
+
+    // Beyond the bound, but the 19 lines lie within it: read as any other file.
+    std::ofstream(p, std::ios::binary) << FileLines().bytes() << std::string(kMaxReadBytes, 'x');
+    window.reset();
+    toolkit.clear();
+    start("\"" + p + "\"");
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(caption(), "I2C/Microwire Vantorel V 3. 0. 0 : t.scm");
 }
 
 // --- the note ----------------------------------------------------------------------------------------

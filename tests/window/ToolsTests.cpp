@@ -1,5 +1,6 @@
 // Observation controls and export, Device Detect, Line Test, the association, About, Exit,
 // the fixed size and the explanation window.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include "platform/DesktopAssociation.h"
 #include "platform/FileRegistry.h"
 #include "platform/QtPicture.h"
+#include "support/Unprivileged.h"
 #include "window/ExplanationWindow.h"
 #include "window/Layout.h"
 #include "window/ResultBox.h"
@@ -138,10 +141,37 @@ TEST_F(ToolsTest, ClearedPictureExportsPlainGrey) {
     w().Rep_Clear_Click();
     toolkit.queueFile(path("grey.bmp"), "grey.bmp");
     w().Fexport_Click();
+    // The header's pixels per metre, x and y (bytes 38 to 45): 120 dots per inch.
+    const std::string bytes = read(path("grey.bmp"));
+    ASSERT_GE(bytes.size(), 46u);
+    auto le32 = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(le32(38), 4724u);
+    EXPECT_EQ(le32(42), 4724u);
     QImage saved(QString::fromStdString(path("grey.bmp")), "BMP");
     ASSERT_EQ(saved.size(), QSize(667, 47));
     for (int y = 0; y < 47; ++y)
         for (int x = 0; x < 667; ++x) ASSERT_EQ(saved.pixel(x, y) & 0xFFFFFF, 0x808080u) << x << "," << y;
+}
+
+// A bitmap the user may not write stays as it is, byte for byte.
+TEST_F(ToolsTest, ExportOntoAReadOnlyFileGivesHiba75) {
+    start();
+    const std::string p = path("locked.bmp");
+    std::ofstream(p) << "locked";
+    ::chmod(p.c_str(), 0444);
+    ::chmod(dir_.c_str(), 0777);
+    toolkit.queueFile(p, "locked.bmp");
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        w().Fexport_Click();
+    }
+    EXPECT_EQ(toolkit.msgBoxPrompts(), std::vector<std::string>{"Hiba: 75"});
+    EXPECT_EQ(read(p), "locked");
 }
 
 TEST_F(ToolsTest, ExportOverwriteQuestion) {
