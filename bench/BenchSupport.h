@@ -3,6 +3,7 @@
 // controls that keep the command texts and forget what is appended, so that a long
 // benchmark does not grow the result boxes.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -67,7 +68,8 @@ private:
 
 // A powered-on board with the engine on top: port open for I2C or Microwire, reset
 // setting 9, start bit on, observation off, the trace heights of the strip, and the
-// board's decoded-event log off so that it does not grow over the benchmark.
+// board's decoded-event log off so that it does not grow over the benchmark. The EEPROM's
+// write cycle takes no time, so that every run of a write finds the chip answering.
 template <class PictureT>
 struct RunRig {
     explicit RunRig(bool microwire) {
@@ -81,6 +83,7 @@ struct RunRig {
         else
             bus.OpenPort(board);
         board.monitor().setEnabled(false);
+        board.setEepromWriteTime(std::chrono::microseconds{0});
     }
     bus::SharedState state;
     testboard::TestBoard board;

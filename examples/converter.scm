@@ -16,4 +16,4 @@
 "Stop"
 "Stop"
 #TRUE#
-"Go 1 writes the slider to the D/A output; Go 2 reads input 0 onto the indicator; Seq12 runs both"
+"Go 1 sets the D/A output to the slider; Go 2 shows input 0 as read one run earlier (128 first)"

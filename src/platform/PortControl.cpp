@@ -26,6 +26,8 @@ PortControl::PortControl(Environment environment)
     // The program never reads the board's decoded traffic; keeping it would only grow
     // without bound during a long non-stop run.
     board_->monitor().setEnabled(false);
+    // Its chips' write cycles take real time, as on the hardware.
+    board_->setRealTime(true);
 }
 
 PortControl::~PortControl() {

@@ -17,6 +17,8 @@ void appendHex2(std::string& out, std::uint8_t v) {
     out += kHexDigits[v & 0x0F];
 }
 
+using Micros = std::chrono::microseconds;
+
 // ---------------------------------------------------------------------------------
 // The three I2C chips share one bus and one protocol engine: every chip listens to
 // the address byte, the addressed one takes part in the rest of the transaction.
@@ -28,30 +30,51 @@ public:
     // Chip output on SDA: true = released (the pull-up wins), false = pulled low.
     bool sdaOut() const { return sdaOut_; }
 
+    // Back to waiting for a start condition; a page write not ended by a stop is dropped.
     void reset() {
         phase_ = Phase::Idle;
         sdaOut_ = true;
         chip_ = Chip::None;
+        pageFilled_ = 0;
+    }
+
+    // The volatile state as the chips have it when their supply comes up.
+    void powerUp() {
+        reset();
+        pointer = 0;
+        eepromBusyUntil_ = Micros{0};
+        converterControl = 0;
+        converterOutput = 0;
+        converterResult_ = 0x80;
+        converterInput_ = 0;
+        latch = 0xFF;
     }
 
     void onStart() {
+        reset();
         phase_ = Phase::Receive;
         bits_ = 0;
         shift_ = 0;
-        chip_ = Chip::None;
         reading_ = false;
         index_ = 0;
-        sdaOut_ = true;
     }
 
-    void onStop() { reset(); }
+    void onStop(Micros now) {
+        if (chip_ == Chip::Eeprom && pageFilled_ != 0) {
+            const auto page = static_cast<std::uint8_t>(pointer & 0xF8);
+            for (int i = 0; i < 8; ++i)
+                if (pageFilled_ & (1 << i)) eeprom[page | i] = page_[static_cast<std::size_t>(i)];
+            eepromBusyUntil_ = now + eepromWriteTime;
+        }
+        reset();
+    }
 
     // Rising SCL edge, sda = the level on the wire.
-    void onRise(bool sda) {
+    void onRise(bool sda, Micros now) {
         switch (phase_) {
         case Phase::Receive:
             shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
-            if (++bits_ == 8) phase_ = received(shift_) ? Phase::AckPending : Phase::Idle;
+            if (++bits_ == 8) phase_ = received(shift_, now) ? Phase::AckPending : Phase::Idle;
             break;
         case Phase::AckDrive:
             phase_ = Phase::AckHeld;   // the master samples our acknowledge now
@@ -109,11 +132,15 @@ public:
 
     std::array<std::uint8_t, 256> eeprom{};
     std::uint8_t pointer = 0;
-    // Mid-scale at power-up: a first data bit of 1 lets the stop after a bare read
-    // address through (a scan of every address then lists only the real chips).
-    std::uint8_t converter = 0x80;
+    Micros eepromWriteTime = TestBoard::kEepromWriteTime;
+    std::uint8_t converterControl = 0;
+    std::uint8_t converterOutput = 0;
+    std::array<std::uint8_t, 4> converterInputs{};
     std::uint8_t latch = 0xFF;
     std::uint8_t inputs = 0xFF;
+
+    static constexpr std::uint8_t kOutputEnable = 0x40;
+    static constexpr std::uint8_t kAutoIncrement = 0x04;
 
 private:
     enum class Phase : std::uint8_t {
@@ -129,10 +156,10 @@ private:
     };
 
     // A complete byte from the master; returns whether it is acknowledged.
-    bool received(std::uint8_t byte) {
+    bool received(std::uint8_t byte, Micros now) {
         if (chip_ == Chip::None) {
             const auto base = static_cast<std::uint8_t>(byte & 0xFE);
-            if (base == kEepromAddress) chip_ = Chip::Eeprom;
+            if (base == kEepromAddress && now >= eepromBusyUntil_) chip_ = Chip::Eeprom;
             else if (base == kConverterAddress) chip_ = Chip::Converter;
             else if (base == kPortAddress) chip_ = Chip::Port;
             else return false;
@@ -142,11 +169,22 @@ private:
         }
         switch (chip_) {
         case Chip::Eeprom:
-            if (index_ == 0) pointer = byte;
-            else eeprom[pointer++] = byte;
+            if (index_ == 0) {
+                pointer = byte;
+            } else {
+                const int at = pointer & 7;
+                page_[static_cast<std::size_t>(at)] = byte;
+                pageFilled_ = static_cast<std::uint8_t>(pageFilled_ | (1 << at));
+                pointer = static_cast<std::uint8_t>((pointer & 0xF8) | ((at + 1) & 7));
+            }
             break;
         case Chip::Converter:
-            if (index_ != 0) converter = byte;   // the first byte is the control byte
+            if (index_ == 0) {
+                converterControl = byte;
+                converterInput_ = byte & 3;
+            } else {
+                converterOutput = byte;
+            }
             break;
         case Chip::Port:
             latch = byte;
@@ -158,10 +196,20 @@ private:
         return true;
     }
 
+    // The converter sends the previous result and converts the selected input meanwhile.
+    std::uint8_t convert() {
+        const std::uint8_t previous = converterResult_;
+        converterResult_ = converterInput_ == 0 && (converterControl & kOutputEnable)
+                               ? converterOutput
+                               : converterInputs[static_cast<std::size_t>(converterInput_)];
+        if (converterControl & kAutoIncrement) converterInput_ = (converterInput_ + 1) & 3;
+        return previous;
+    }
+
     void loadByte() {
         switch (chip_) {
         case Chip::Eeprom: out_ = eeprom[pointer++]; break;
-        case Chip::Converter: out_ = converter; break;   // input 0 is wired to the output
+        case Chip::Converter: out_ = convert(); break;
         case Chip::Port: out_ = static_cast<std::uint8_t>(latch & inputs); break;
         case Chip::None: out_ = 0xFF; break;
         }
@@ -178,6 +226,11 @@ private:
     std::uint8_t shift_ = 0;
     std::uint8_t out_ = 0xFF;
     int index_ = 0;   // bytes received after the address (capped at 2)
+    std::array<std::uint8_t, 8> page_{};
+    std::uint8_t pageFilled_ = 0;   // one bit per page byte written since the start
+    Micros eepromBusyUntil_{0};
+    std::uint8_t converterResult_ = 0x80;
+    int converterInput_ = 0;
 };
 
 // ---------------------------------------------------------------------------------
@@ -186,18 +239,34 @@ private:
 class Microwire {
 public:
     bool selected() const { return selected_; }
-    bool dataOut() const { return do_; }
+    // Selected and out of the reset pulse: rising clock edges clock bits in.
+    bool clocking() const { return selected_ && armed_; }
 
-    // The reset pulse: back to waiting for a start bit, selected once the pulse is over.
-    void resetPulse() {
-        selected_ = true;
-        armed_ = false;
-        state_ = State::WaitStart;
-        do_ = true;
+    // DO: busy (low) while a write cycle runs and the chip is selected, else the read data
+    // or high.
+    bool dataOut(Micros now) const {
+        if (clocking() && busy(now)) return false;
+        return do_;
     }
 
-    void deselect() {
-        selected_ = false;
+    void powerUp() {
+        deselect();
+        writeEnabled = false;
+        pending_ = Program::None;
+        busyUntil_ = Micros{0};
+    }
+
+    // The supply goes: chip select falls with it.
+    void powerDown(Micros now) {
+        chipSelectFalls(now);
+        deselect();
+    }
+
+    // The reset pulse: chip select falls, then the chip waits for a start bit, selected
+    // once the pulse is over.
+    void resetPulse(Micros now) {
+        chipSelectFalls(now);
+        selected_ = true;
         armed_ = false;
         state_ = State::WaitStart;
         do_ = true;
@@ -207,9 +276,9 @@ public:
         if (selected_) armed_ = true;
     }
 
-    // Rising SK edge; returns whether a bit was taken (the chip is selected and out of reset).
-    bool onRise(bool di) {
-        if (!selected_ || !armed_) return false;
+    // Rising SK edge while clocking(); a busy chip takes no bit.
+    void onRise(bool di, Micros now) {
+        if (!clocking() || busy(now)) return;
         switch (state_) {
         case State::WaitStart:
             if (di) {
@@ -225,10 +294,7 @@ public:
         case State::DataIn:
             data_ = static_cast<std::uint16_t>((data_ << 1) | (di ? 1 : 0));
             if (++bits_ == 16) {
-                if (writeEnabled) {
-                    if (writeAll_) memory.fill(data_);
-                    else memory[address_] = data_;
-                }
+                program(dataFor_);
                 state_ = State::Done;
             }
             break;
@@ -244,14 +310,25 @@ public:
         case State::Done:
             break;
         }
-        return true;
     }
 
     std::array<std::uint16_t, 64> memory{};
     bool writeEnabled = false;
+    Micros writeTime = TestBoard::kMicrowireWriteTime;
 
 private:
     enum class State : std::uint8_t { WaitStart, Command, DataIn, Reading, Done };
+    // A write whose command is complete, waiting for chip select to fall.
+    enum class Program : std::uint8_t { None, Word, All };
+
+    bool busy(Micros now) const { return now < busyUntil_; }
+
+    void deselect() {
+        selected_ = false;
+        armed_ = false;
+        state_ = State::WaitStart;
+        do_ = true;
+    }
 
     void decode() {
         const int opcode = command_ >> 6;
@@ -264,41 +341,58 @@ private:
             state_ = State::Reading;
             break;
         case 1:   // WRITE
-            startData(false);
+            startData(Program::Word);
             break;
         case 3:   // ERASE
-            if (writeEnabled) memory[address_] = 0xFFFF;
+            data_ = 0xFFFF;
+            program(Program::Word);
             break;
         default:
             switch (address_ >> 4) {
             case 3: writeEnabled = true; break;    // EWEN
             case 0: writeEnabled = false; break;   // EWDS
             case 2:                                // ERAL
-                if (writeEnabled) memory.fill(0xFFFF);
+                data_ = 0xFFFF;
+                program(Program::All);
                 break;
-            default: startData(true); break;       // WRAL
+            default: startData(Program::All); break;   // WRAL
             }
             break;
         }
     }
 
-    void startData(bool all) {
-        writeAll_ = all;
+    void startData(Program kind) {
+        dataFor_ = kind;
         bits_ = 0;
         data_ = 0;
         state_ = State::DataIn;
+    }
+
+    // A complete write command waits for chip select to fall; ignored while write-disabled.
+    void program(Program kind) {
+        if (writeEnabled) pending_ = kind;
+    }
+
+    void chipSelectFalls(Micros now) {
+        if (pending_ == Program::None) return;
+        if (pending_ == Program::All) memory.fill(data_);
+        else memory[address_] = data_;
+        pending_ = Program::None;
+        busyUntil_ = now + writeTime;
     }
 
     State state_ = State::WaitStart;
     bool selected_ = false;
     bool armed_ = false;
     bool do_ = true;
-    bool writeAll_ = false;
     int bits_ = 0;
     std::uint8_t command_ = 0;
     std::uint8_t address_ = 0;
     std::uint16_t data_ = 0;
     int readBit_ = 15;
+    Program dataFor_ = Program::None;   // what the data bits being clocked in are for
+    Program pending_ = Program::None;   // complete, waiting for chip select to fall
+    Micros busyUntil_{0};
 };
 
 // Decodes the I2C wires for the monitor, independently of the chips.
@@ -378,9 +472,19 @@ struct TestBoard::Impl {
     std::vector<LineOp> log;
     std::vector<std::uint8_t> txd;
 
+    // Board time: clockBase plus, in real time, the steady clock since realTimeFrom.
+    bool realTime = false;
+    Micros clockBase{0};
+    std::chrono::steady_clock::time_point realTimeFrom;
+
     Impl() {
         i2c.eeprom.fill(0xFF);
         mw.memory.fill(0xFFFF);
+    }
+
+    Micros now() const {
+        if (!realTime) return clockBase;
+        return clockBase + std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - realTimeFrom);
     }
 
     void note(LineOp::Kind kind, bool level, std::uint8_t ch = 0) {
@@ -392,23 +496,22 @@ struct TestBoard::Impl {
 
     bool sda() const { return !open || (dtr && i2c.sdaOut()); }
 
-    void resetProtocols() {
-        i2c.reset();
-        mw.deselect();
-        decoder.reset();
-    }
-
+    // Opening the port powers the board up.
     void openPort() {
         open = true;
         dtr = true;   // a tty open raises DTR and RTS: the bus starts idle
         rts = true;
         rtsFirstHighOver = false;
-        resetProtocols();
+        i2c.powerUp();
+        mw.powerUp();
+        decoder.reset();
     }
 
     void closePort() {
         open = false;
-        resetProtocols();
+        i2c.reset();
+        mw.powerDown(now());
+        decoder.reset();
     }
 
     void setDtr(bool high) {
@@ -422,7 +525,7 @@ struct TestBoard::Impl {
             i2c.onStart();
             decoder.onStart(monitor);
         } else {
-            i2c.onStop();
+            i2c.onStop(now());
             decoder.onStop(monitor);
         }
     }
@@ -432,11 +535,13 @@ struct TestBoard::Impl {
         rts = high;
         if (high) {
             if (mw.selected()) {
-                if (mw.onRise(dtr))
+                if (mw.clocking()) {
+                    mw.onRise(dtr, now());
                     monitor.record({MonitorEvent::Kind::MwBit, static_cast<std::uint8_t>(dtr ? 1 : 0)});
+                }
             } else {
                 const bool level = sda();
-                i2c.onRise(level);
+                i2c.onRise(level, now());
                 decoder.onRise(monitor, level);
             }
         } else {
@@ -449,7 +554,7 @@ struct TestBoard::Impl {
     bool cts() const {
         if (!open) return true;
         if (dataInHeldLow) return false;
-        return sda() && mw.dataOut();
+        return sda() && mw.dataOut(now());
     }
 
     bool dsr() const {
@@ -475,7 +580,7 @@ struct TestBoard::Impl {
                 i2c.reset();   // the I2C chips stop listening
                 decoder.reset();
             }
-            mw.resetPulse();
+            mw.resetPulse(now());
             monitor.record({MonitorEvent::Kind::MwSelect, code});
         }
     }
@@ -538,12 +643,29 @@ void TestBoard::unplug() {
 
 std::array<std::uint8_t, 256>& TestBoard::eeprom() { return impl_->i2c.eeprom; }
 std::uint8_t TestBoard::eepromPointer() const { return impl_->i2c.pointer; }
-std::uint8_t TestBoard::converterOutput() const { return impl_->i2c.converter; }
+std::uint8_t TestBoard::converterOutput() const { return impl_->i2c.converterOutput; }
+bool TestBoard::converterOutputEnabled() const {
+    return (impl_->i2c.converterControl & I2cChips::kOutputEnable) != 0;
+}
+void TestBoard::setConverterInput(int input, std::uint8_t level) {
+    impl_->i2c.converterInputs[static_cast<std::size_t>(input & 3)] = level;
+}
 std::uint8_t TestBoard::portLatch() const { return impl_->i2c.latch; }
 void TestBoard::setPortInputs(std::uint8_t pins) { impl_->i2c.inputs = pins; }
 std::array<std::uint16_t, 64>& TestBoard::microwire() { return impl_->mw.memory; }
 bool TestBoard::microwireWriteEnabled() const { return impl_->mw.writeEnabled; }
 bool TestBoard::microwireSelected() const { return impl_->mw.selected(); }
+
+void TestBoard::setRealTime(bool on) {
+    Impl& b = *impl_;
+    b.clockBase = b.now();   // the clock goes on from where it stands
+    b.realTime = on;
+    b.realTimeFrom = std::chrono::steady_clock::now();
+}
+void TestBoard::advanceClock(std::chrono::microseconds by) { impl_->clockBase += by; }
+std::chrono::microseconds TestBoard::clock() const { return impl_->now(); }
+void TestBoard::setEepromWriteTime(std::chrono::microseconds t) { impl_->i2c.eepromWriteTime = t; }
+void TestBoard::setMicrowireWriteTime(std::chrono::microseconds t) { impl_->mw.writeTime = t; }
 
 BusMonitor& TestBoard::monitor() { return impl_->monitor; }
 void TestBoard::setLogging(bool on) { impl_->logging = on; }

@@ -102,6 +102,7 @@ TEST_P(EepromTest, WrittenBytesReadBack) {
     for (std::size_t i = 0; i < c.data.size(); ++i)
         EXPECT_EQ(board.eeprom()[(c.pointer + i) & 0xFF], c.data[i]) << i;
 
+    board.advanceClock(TestBoard::kEepromWriteTime);   // the write cycle
     Write({0xA0, c.pointer});   // set the pointer back
     board.monitor().clear();
     EXPECT_EQ(Read(0xA1, static_cast<int>(c.data.size())), c.data);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Transfers, EepromTest,
                          ::testing::Values(EepromCase{0x05, {0x12, 0x34, 0xA5}, false},
                                            EepromCase{0x05, {0x12, 0x34, 0xA5}, true},
                                            EepromCase{0x00, {0x00}, false},
-                                           EepromCase{0xFE, {0x01, 0x80, 0x7F, 0xFF}, false},   // wraps
+                                           EepromCase{0xFC, {0x01, 0x80, 0x7F, 0xFF}, false},   // the last page
                                            EepromCase{0x40, {0x55, 0xAA, 0x00, 0xFF, 0x01, 0x80}, true}));
 
 TEST_F(BoardTest, WriteOfTheAddressGoesOutAsOneByteWithItsAck) {
@@ -131,12 +132,13 @@ TEST_F(BoardTest, WriteOfTheAddressGoesOutAsOneByteWithItsAck) {
 
 class ConverterTest : public BoardTest, public ::testing::WithParamInterface<int> {};
 
+// The first byte of a read is the conversion before it, 0x80 after power-up.
 TEST_P(ConverterTest, OutputReadsBackOnInputZero) {
     PowerOnI2c();
     const int value = GetParam();
     EXPECT_EQ(Write({0x90, 0x40, value}), (std::vector<std::int16_t>{0, 0, 0}));
     EXPECT_EQ(board.converterOutput(), value);
-    EXPECT_EQ(Read(0x91, 1), std::vector<int>{value});
+    EXPECT_EQ(Read(0x91, 2), (std::vector<int>{0x80, value}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ConverterTest, ::testing::Values(0x00, 0x01, 0x5A, 0x80, 0xFF));
@@ -157,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Addresses, NoAnswerTest, ::testing::Values(0x00, 0x50, 
 // Every first byte after a start, each followed by a stop, as Device Detect sends them:
 // exactly the write and read addresses of the three chips answer. A read address leaves
 // its chip driving the first bit of its data after the acknowledge, so the stop condition
-// only gets through when that bit is a 1; the converter's output is set to start with one.
+// only gets through when that bit is a 1: the port's pins read high, and the converter
+// sends 0x80 first after power-up.
 TEST_F(BoardTest, AddressScanFindsTheThreeChips) {
     PowerOnI2c();
     board.setPortInputs(0xFF);
-    ASSERT_EQ(Write({0x90, 0x40, 0x80}), (std::vector<std::int16_t>{0, 0, 0}));
     std::set<int> answered;
     for (int a = 0; a <= 255; ++a) {
         if (Write({a}) == std::vector<std::int16_t>{0}) answered.insert(a);
@@ -224,7 +226,9 @@ TEST_P(MicrowireWordTest, EwenWriteReadGivesBackTheWord) {
 
     Command(0x40 | c.address, {c.word >> 8, c.word & 0xFF});   // WRITE
     bus.MwEnd();
+    bus.MwReset(state.ResetTime);   // chip select falls: the chip programs the word
     EXPECT_EQ(board.microwire()[static_cast<std::size_t>(c.address)], c.word);
+    board.advanceClock(TestBoard::kMicrowireWriteTime);
 
     EXPECT_EQ(ReadWord(c.address), c.word);
 }

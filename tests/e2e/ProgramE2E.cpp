@@ -73,6 +73,7 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
 
     // Go 1 writes 55 AA at address 0, Go 2 sets the address back to 0.
     QTest::mouseClick(fo.Go1, Qt::LeftButton);
+    MSComm1.testBoard().advanceClock(testboard::TestBoard::kEepromWriteTime);   // the write cycle
     QTest::mouseClick(fo.Go2, Qt::LeftButton);
     EXPECT_EQ(fo.PowerG->text().toStdString(), "Power ON");
     EXPECT_EQ(MSComm1.testBoard().eeprom()[0], 0x55);

@@ -2,8 +2,11 @@
 # with the fuzzer runtime; without it they are left out. Each is built with address and
 # undefined-behaviour checks, and a CTest test runs it for a few seconds over its corpus
 # (new inputs go to a folder in the build tree, never into the sources).
+# The sanitizer build leaves them out: they carry the same sanitizers in the normal build.
 find_program(VANTOREL_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
-if(VANTOREL_CLANGXX)
+if(VANTOREL_SANITIZE)
+  message(STATUS "Sanitizer build: fuzzers left out (they run, sanitized, in the normal build)")
+elseif(VANTOREL_CLANGXX)
   set(_fuzz_src ${CMAKE_CURRENT_LIST_DIR})
   set(_fuzz_probe ${CMAKE_BINARY_DIR}/fuzz_probe.cpp)
   file(WRITE ${_fuzz_probe}

@@ -1,5 +1,6 @@
 #include "platform/PortControl.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,6 +114,16 @@ TEST_F(PortControlTest, BoardMonitorIsOffForTheProgram) {
     port.setDTREnable(true);
     port.setDTREnable(false);   // a start condition the monitor would keep
     EXPECT_TRUE(port.testBoard().monitor().events().empty());
+}
+
+// The program's board times its chips' write cycles by the steady clock.
+TEST_F(PortControlTest, BoardClockFollowsRealTime) {
+    useBoard();
+    const auto boardFrom = port.testBoard().clock();
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from <= std::chrono::microseconds(1001)) {
+    }
+    EXPECT_GE(port.testBoard().clock() - boardFrom, std::chrono::milliseconds(1));
 }
 
 // The EEPROM keeps what the bus driver wrote through this control after the power has

@@ -49,6 +49,12 @@ TEST_F(IicRun, EepromWriteThenReadBackInSeparateTransactions) {
     EXPECT_EQ(ui.acks(), "A|A|A|A");
     EXPECT_EQ(ui.boxes[0], (Boxes{" 160", " 16", " 66", " 67"}));
 
+    // Until its write cycle is over the EEPROM does not answer.
+    rig.board.monitor().clear();
+    rig.Run(1, {"&hA0", "16", "Stop", "Stop"});
+    EXPECT_EQ(rig.Wires(), "S A0- 10- P");
+    rig.board.advanceClock(testboard::TestBoard::kEepromWriteTime);
+
     // Set the pointer back, then read from it with Sequence 2.
     rig.board.monitor().clear();
     rig.Run(1, {"&hA0", "16", "Stop", "Stop"});
@@ -69,6 +75,7 @@ TEST_F(IicRun, SequenceTwoSendsWhatSequenceOneSends) {
     rig.Run(1, boxes);
     const std::string one = rig.Wires();
     rig.board.monitor().clear();
+    rig.board.advanceClock(testboard::TestBoard::kEepromWriteTime);
     ui.panels = {};
     rig.Run(2, boxes);
     EXPECT_EQ(rig.Wires(), one);
@@ -124,28 +131,34 @@ TEST_F(IicRun, DumpEntriesGoToTheBoxesOfTheKeyword) {
                                                  "append 3=255 ", "append 0=00 ", "append 1=000 "}));
 }
 
-TEST_F(IicRun, PotmeterWritesTheConverterAndIndicatorReadsItBack) {
-    ui.analogKi = 128;
-    rig.Run(1, {"&h90", "&h40", "Potmeter", "Stop"});
-    EXPECT_EQ(rig.Wires(), "S 90+ 40+ 80+ P");
-    EXPECT_EQ(rig.board.converterOutput(), 128);
+// The converter sends the conversion of the read before: the indicator shows the output
+// one read late, and 128 first after power-up.
+TEST_F(IicRun, PotmeterWritesTheConverterAndIndicatorShowsTheReadingBefore) {
+    const Boxes write{"&h90", "&h40", "Potmeter", "Stop"};
+    const Boxes read{"&h91", "Indicator", "Stop", "Stop"};
+    ui.analogKi = 200;
+    rig.Run(1, write);
+    EXPECT_EQ(rig.Wires(), "S 90+ 40+ C8+ P");
+    EXPECT_EQ(rig.board.converterOutput(), 200);
     EXPECT_EQ(ui.acks(), "A|A|A|");
     EXPECT_EQ(ui.box(1, 3), "Potmeter");
 
     rig.board.monitor().clear();
-    rig.Run(2, {"&h91", "Indicator", "Stop", "Stop"});
+    rig.Run(2, read);
     EXPECT_EQ(rig.Wires(), "S 91+ 80- P");
     EXPECT_EQ(ui.analogBe, 128.0f);
     EXPECT_EQ(ui.analogBeSz, " 128");
-
-    ui.analogKi = 200;
     rig.board.monitor().clear();
-    rig.Run(1, {"&h90", "&h40", "Potmeter", "Stop"});
-    EXPECT_EQ(rig.Wires(), "S 90+ 40+ C8+ P");
+    rig.Run(2, read);
+    EXPECT_EQ(rig.Wires(), "S 91+ C8- P");
+    EXPECT_EQ(ui.analogBeSz, " 200");
 
     ui.analogKi = 0;
-    rig.Run(1, {"&h90", "&h40", "Potmeter", "Stop"});
-    rig.Run(2, {"&h91", "Indicator", "Stop", "Stop"});
+    rig.Run(1, write);
+    rig.Run(2, read);
+    EXPECT_EQ(ui.analogBeSz, " 200");
+    rig.Run(2, read);
+    EXPECT_EQ(ui.analogBe, 0.0f);
     EXPECT_EQ(ui.analogBeSz, " 0");
 }
 
@@ -206,6 +219,7 @@ struct ErrorText {
     std::string text;
     // A short name for a text too long to read in a test's name; other rows go by number.
     const char* name = nullptr;
+    int sequence = 1;
 };
 void PrintTo(const ErrorText& e, std::ostream* os) {
     if (e.name)
@@ -222,34 +236,36 @@ TEST_P(IicConstantError, ShowsTheMessageThenStopsAndSelectsOff) {
     std::string wiresInBox;
     std::string panelInBox;
     int noffInBox = -1;
-    ui.whileMsgBoxOpen = [&] {
-        wiresInBox = rig.Wires();
-        panelInBox = ui.panels[2];
-        noffInBox = ui.noffSelected;
-    };
+    const int seq = GetParam().sequence;
+    const std::string stopCall = "panel " + std::to_string(seq + 1) + "=Sequence " + std::to_string(seq) + ": Stop";
     std::string wiresAtStopText;
     ui.onCall = [&](const std::string& call) {
-        if (call == "panel 2=Sequence 1: Stop") wiresAtStopText = rig.Wires();
+        if (call == stopCall) wiresAtStopText = rig.Wires();
+    };
+    ui.whileMsgBoxOpen = [&] {
+        wiresInBox = rig.Wires();
+        panelInBox = ui.panels[static_cast<std::size_t>(seq + 1)];
+        noffInBox = ui.noffSelected;
     };
 
     const std::string& text = GetParam().text;
-    rig.Run(1, {"&hA0", text, "Dump1", "5"});
+    rig.Run(seq, {"&hA0", text, "Dump1", "5"});
 
     ASSERT_EQ(ui.msgBoxes.size(), 1u);
     EXPECT_EQ(ui.msgBoxes[0].prompt, kConstantMessageIic);
     EXPECT_EQ(ui.msgBoxes[0].buttons, bus::kMbOkOnly);
     // While the box is open nothing of the constant went out and the stop is still to come.
     EXPECT_EQ(wiresInBox, "S A0+");
-    EXPECT_EQ(panelInBox, "Sequence 1: Run");
+    EXPECT_EQ(panelInBox, "Sequence " + std::to_string(seq) + ": Run");
     EXPECT_EQ(noffInBox, 0);
     // Then the stop condition, the stop text and Noff, in that order.
     EXPECT_EQ(wiresAtStopText, "S A0+ P");
     EXPECT_EQ(rig.Wires(), "S A0+ P");
     const std::vector<std::string> tail(ui.calls.end() - 3, ui.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"msgbox " + std::string(kConstantMessageIic),
-                                              "panel 2=Sequence 1: Stop", "noff"}));
-    EXPECT_EQ(ui.box(1, 2), text);
-    EXPECT_EQ(ui.box(1, 4), "5");   // later slots are not run
+    EXPECT_EQ(tail, (std::vector<std::string>{"msgbox " + std::string(kConstantMessageIic), stopCall, "noff"}));
+    EXPECT_EQ(ui.panels[static_cast<std::size_t>(4 - seq)], "");   // the other sequence's panel
+    EXPECT_EQ(ui.box(seq, 2), text);
+    EXPECT_EQ(ui.box(seq, 4), "5");   // later slots are not run
     EXPECT_EQ(ui.result(ResultBox::Hex1), "");
     EXPECT_EQ(ui.acks(), "A|||");
 }
@@ -261,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, IicConstantError,
                                            ErrorText{"&H80000000"}, ErrorText{"-1e400"},
                                            ErrorText{std::string(500, '9'), "Nines_500"},
                                            ErrorText{std::string(200000, '1') + "e-150000",
-                                                     "Ones_200000_e_minus150000"}),
+                                                     "Ones_200000_e_minus150000"},
+                                           ErrorText{"256", "Sequence2_256", 2}),
                          [](const ::testing::TestParamInfo<ErrorText>& row) {
                              return row.param.name ? std::string(row.param.name) : std::to_string(row.index);
                          });

@@ -1,6 +1,11 @@
 // The 93C46-style Microwire EEPROM of the test board.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "BitBang.h"
 
 namespace vantorel::testboard {
@@ -38,9 +43,14 @@ protected:
         board.monitor().clear();
     }
 
-    void writeWord(int address, std::uint16_t value) {
-        m.mwRun(withAddress("1 01 ", address) + word(value));
+    // A write command's run, then the chip select pulse that starts the programming,
+    // and the clock moved past the write cycle.
+    void program(std::string_view bits) {
+        m.mwRun(bits);
+        m.mwReset();
+        board.advanceClock(TestBoard::kMicrowireWriteTime);
     }
+    void writeWord(int address, std::uint16_t value) { program(withAddress("1 01 ", address) + word(value)); }
 
     // Reads from an address; the first bit after the address is the dummy 0.
     std::vector<std::uint16_t> readWords(int address, int count, bool* dummy = nullptr) {
@@ -100,10 +110,10 @@ TEST_F(MicrowireBoard, SequentialReadWrapsFromTheLastWordToTheFirst) {
 
 TEST_F(MicrowireBoard, EraseSetsTheWordToOnes) {
     board.microwire()[9] = 0x0000;
-    m.mwRun(withAddress("1 11 ", 9));   // disabled: nothing happens
+    program(withAddress("1 11 ", 9));   // disabled: nothing happens
     EXPECT_EQ(board.microwire()[9], 0x0000);
     m.mwRun(kEwen);
-    m.mwRun(withAddress("1 11 ", 9));
+    program(withAddress("1 11 ", 9));
     EXPECT_EQ(board.microwire()[9], 0xFFFF);
 }
 
@@ -116,24 +126,24 @@ TEST_F(MicrowireBoard, WritesAreBlockedUntilEwenAndAfterEwds) {
     m.mwRun(kEwds);
     EXPECT_FALSE(board.microwireWriteEnabled());
     writeWord(1, 0x0002);
-    m.mwRun(std::string("1 00 01xxxx") + word(0x0000));   // WRAL, blocked as well
-    m.mwRun(kEral);
+    program(std::string("1 00 01xxxx") + word(0x0000));   // WRAL, blocked as well
+    program(kEral);
     EXPECT_EQ(board.microwire()[1], 0x0001);
     EXPECT_EQ(board.microwire()[2], 0xFFFF);
 }
 
 TEST_F(MicrowireBoard, WralAndEralWriteEveryWord) {
     m.mwRun(kEwen);
-    m.mwRun(std::string("1 00 010000") + word(0x5AA5));
+    program(std::string("1 00 010000") + word(0x5AA5));
     for (auto w : board.microwire()) EXPECT_EQ(w, 0x5AA5);
-    m.mwRun(kEral);
+    program(kEral);
     for (auto w : board.microwire()) EXPECT_EQ(w, 0xFFFF);
 }
 
 TEST_F(MicrowireBoard, LeadingZerosBeforeTheStartBitAreIgnored) {
     m.mwRun(std::string("0000 ") + std::string(kEwen));
     EXPECT_TRUE(board.microwireWriteEnabled());
-    m.mwRun(std::string("00 ") + withAddress("1 01 ", 3) + word(0x0042));
+    program(std::string("00 ") + withAddress("1 01 ", 3) + word(0x0042));
     EXPECT_EQ(board.microwire()[3], 0x0042);
 }
 
@@ -144,9 +154,10 @@ TEST_F(MicrowireBoard, ResetCharacterStartsAFreshCommand) {
     m.mwReset(0xFF);                    // ... abandoned by a new reset pulse
     m.mwSend(withAddress("1 01 ", 7) + word(0x7777));
     m.mwEnd();
+    m.mwReset(0x80);
     EXPECT_EQ(board.microwire()[7], 0x7777);
     EXPECT_EQ(board.microwire()[0], 0xFFFF);
-    EXPECT_EQ(board.txd(), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF}));
+    EXPECT_EQ(board.txd(), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0x80}));
 }
 
 TEST_F(MicrowireBoard, BitsAfterACompletedCommandAreIgnoredUntilTheNextReset) {
@@ -154,6 +165,7 @@ TEST_F(MicrowireBoard, BitsAfterACompletedCommandAreIgnoredUntilTheNextReset) {
     m.mwReset();
     m.mwSend(withAddress("1 01 ", 2) + word(0x2222) + withAddress("1 01 ", 4) + word(0x4444));
     m.mwEnd();
+    m.mwReset();
     EXPECT_EQ(board.microwire()[2], 0x2222);
     EXPECT_EQ(board.microwire()[4], 0xFFFF);
 }
@@ -200,6 +212,99 @@ TEST_F(MicrowireBoard, I2cChipsIgnoreMicrowireTraffic) {
         EXPECT_NE(e.kind, MonitorEvent::Kind::Start);
         EXPECT_NE(e.kind, MonitorEvent::Kind::Byte);
     }
+}
+
+// The chip programs from the fall of chip select (the next reset pulse) on, not at the last
+// data bit; selected again it shows busy on DO and takes no bit until the cycle is over.
+TEST_F(MicrowireBoard, WriteProgramsFromChipSelectFallingAndShowsBusyOnDataOut) {
+    board.microwire()[5] = 0x1111;
+    m.mwRun(kEwen);
+    m.mwRun(withAddress("1 01 ", 5) + word(0xBEEF));
+    EXPECT_EQ(board.microwire()[5], 0x1111);   // complete, still selected: nothing programmed
+    EXPECT_TRUE(board.CTSHolding());
+
+    m.mwReset();
+    m.dataHigh();   // CTS = SDA AND DO: the data line must be high to see DO
+    EXPECT_EQ(board.microwire()[5], 0xBEEF);
+    EXPECT_TRUE(board.CTSHolding());   // held in the reset pulse: DO is not driven
+    m.clockLow();
+    EXPECT_FALSE(board.CTSHolding());   // selected again: busy
+    m.mwSend(readCommand(5));            // ignored while busy
+    EXPECT_FALSE(m.mwReadBit());
+    board.advanceClock(TestBoard::kMicrowireWriteTime - std::chrono::microseconds(1));
+    EXPECT_FALSE(m.mwReadBit());
+    board.advanceClock(std::chrono::microseconds(1));
+    EXPECT_TRUE(m.mwReadBit());           // ready; the READ sent while busy was lost
+    EXPECT_TRUE(m.mwReadBit());
+    m.mwEnd();
+
+    EXPECT_EQ(readWords(5, 1), std::vector<std::uint16_t>{0xBEEF});
+
+    board.setMicrowireWriteTime(std::chrono::milliseconds(10));
+    writeWord(6, 0x0006);   // the next reset starts 10 ms, the helper waits 5 of them
+    m.mwReset();
+    m.dataHigh();
+    m.clockLow();
+    EXPECT_FALSE(board.CTSHolding());
+    board.advanceClock(std::chrono::milliseconds(5));
+    EXPECT_TRUE(board.CTSHolding());
+}
+
+struct CycleCase {
+    const char* name;
+    std::string bits;   // after EWEN, or EWDS when !enabled
+    bool enabled;
+    bool busy;          // after the next reset pulse
+};
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
+
+class MicrowireCycle : public MicrowireBoard, public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(MicrowireCycle, OnlyAnEnabledCompleteWriteMakesTheChipBusy) {
+    m.mwRun(GetParam().enabled ? kEwen : kEwds);
+    m.mwRun(GetParam().bits);
+    m.mwReset();
+    m.dataHigh();
+    m.clockLow();
+    EXPECT_EQ(board.CTSHolding(), !GetParam().busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MicrowireCycle,
+    ::testing::Values(CycleCase{"Write", withAddress("1 01 ", 1) + word(0x1234), true, true},
+                      CycleCase{"Erase", withAddress("1 11 ", 1), true, true},
+                      CycleCase{"WriteAll", "1 00 010000" + word(0x1234), true, true},
+                      CycleCase{"EraseAll", std::string(kEral), true, true},
+                      CycleCase{"WriteDisabled", withAddress("1 01 ", 1) + word(0x1234), false, false},
+                      CycleCase{"EraseDisabled", withAddress("1 11 ", 1), false, false},
+                      CycleCase{"WriteCutShort", withAddress("1 01 ", 1) + "101", true, false},
+                      CycleCase{"Read", readCommand(1), true, false},
+                      CycleCase{"Ewen", std::string(kEwen), true, false},
+                      CycleCase{"Ewds", std::string(kEwds), true, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The chip comes up write-disabled after every power-up; a write complete when the power
+// goes counts as programmed, and no busy state outlasts the power.
+TEST(MicrowirePower, PowerUpIsWriteDisabledAndNotBusy) {
+    TestBoard board;
+    BitBang m{board};
+    m.openMicrowire();
+    m.mwRun(kEwen);
+    m.mwRun(withAddress("1 01 ", 2) + word(0x2222));
+    board.setPortOpen(false);
+    EXPECT_EQ(board.microwire()[2], 0x2222);
+
+    m.openMicrowire();
+    EXPECT_FALSE(board.microwireWriteEnabled());
+    m.mwReset();
+    m.mwSend(withAddress("1 01 ", 3) + word(0x3333));   // not enabled since the power-up
+    m.mwEnd();
+    m.mwReset();
+    m.dataHigh();
+    m.clockLow();
+    EXPECT_TRUE(board.CTSHolding());
+    m.mwEnd();
+    EXPECT_EQ(board.microwire()[3], 0xFFFF);
 }
 
 TEST(MicrowirePower, ClosingThePortDeselectsAndI2cWorksAgain) {

@@ -2,6 +2,7 @@
 // the raw line log and the bus monitor.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "BitBang.h"
@@ -148,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DsrCase{"LowAfterFirstRiseMicrowire", DsrWiring::LowAfterFirstRise, true,
                               "101010"}),
     [](const ::testing::TestParamInfo<DsrCase>& param) { return std::string(param.param.name); });
+
+// The clock that times the write cycles moves only when advanced; in real time it also
+// follows the steady clock, going on from where it stood each time it is switched.
+TEST(BoardClock, MovesWhenAdvancedOrInRealTime) {
+    using std::chrono::microseconds;
+    TestBoard board;
+    EXPECT_EQ(board.clock(), microseconds(0));
+    board.advanceClock(microseconds(7));
+    EXPECT_EQ(board.clock(), microseconds(7));
+
+    board.setRealTime(true);
+    const auto from = std::chrono::steady_clock::now();
+    EXPECT_GE(board.clock(), microseconds(7));
+    while (std::chrono::steady_clock::now() - from <= microseconds(1001)) {
+    }
+    const auto later = board.clock();
+    EXPECT_GE(later, microseconds(1007));
+    board.advanceClock(microseconds(1000000));
+    EXPECT_GE(board.clock(), later + microseconds(1000000));
+
+    board.setRealTime(false);
+    const auto stopped = board.clock();
+    EXPECT_GE(stopped, later + microseconds(1000000));
+    board.advanceClock(microseconds(5));
+    EXPECT_EQ(board.clock(), stopped + microseconds(5));
+}
 
 TEST(BoardLog, RecordsEveryCallOnlyWhenSwitchedOn) {
     TestBoard board;

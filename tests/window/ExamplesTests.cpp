@@ -76,6 +76,7 @@ TEST_F(Examples, EveryNoteFitsItsLabel) {
 TEST_F(Examples, EepromWriteThenRead) {
     load("eeprom-write.scm");
     w().Go1_Click();
+    board().advanceClock(testboard::TestBoard::kEepromWriteTime);   // the write cycle
     w().Go2_Click();
     EXPECT_EQ(board().eeprom()[0], 0x55);
     EXPECT_EQ(board().eeprom()[1], 0xAA);
@@ -90,11 +91,15 @@ TEST_F(Examples, EepromWriteThenRead) {
     EXPECT_EQ(text(w().Dump1), "085 170 255 ");
 }
 
-TEST_F(Examples, ConverterFollowsTheSlider) {
+// The converter sends the conversion of the read before: the indicator shows the value
+// one read late, 128 after power-up.
+TEST_F(Examples, ConverterFollowsTheSliderOneReadLate) {
     load("converter.scm");
     w().Analog_ki->setValue(200);
     w().Go1_Click();
     EXPECT_EQ(board().converterOutput(), 200);
+    w().Go2_Click();
+    EXPECT_EQ(w().Analog_be_sz->text().toStdString(), " 128");
     w().Go2_Click();
     EXPECT_EQ(w().AnalogBeValue(), 200.0f);
     EXPECT_EQ(w().Analog_be_sz->text().toStdString(), " 200");

@@ -324,6 +324,7 @@ TEST_F(ChainTest, ReturnAndKeypadEnterInEveryBoxRunItsSequence) {
                              std::to_string(seq));
                 QWidget* focus = keyboardFocusIn(w().CommandBox(seq, slot));
                 board().monitor().clear();
+                board().advanceClock(testboard::TestBoard::kEepromWriteTime);   // the last run's write cycle
                 const int arrivedBefore = keysArrived;
                 QTest::keyClick(focus, key.key, key.modifiers);
                 EXPECT_EQ(board().monitor().describe(), seq == 1 ? "S A0+ 01+ 02+ P" : "S A0+ 03+ 04+ P");
