@@ -1,0 +1,44 @@
+# The emulated adapter (libvantorel_adapter.so, loaded with LD_PRELOAD; never linked into
+# vantorel) and the tests, labelled "adapter", that run the real-device path of the port
+# control on a pseudo-terminal against the simulated board's chips through it.
+if(VANTOREL_GUI)
+  set_target_properties(vantorel_bus vantorel_testboard PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(vantorel_adapter SHARED ${CMAKE_CURRENT_LIST_DIR}/EmulatedAdapter.cpp)
+  target_link_libraries(vantorel_adapter PRIVATE vantorel_testboard ${CMAKE_DL_LIBS})
+  target_include_directories(vantorel_adapter PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  # Only the C library calls it stands in front of and its control functions are exported;
+  # its copy of the board stays its own.
+  set_target_properties(vantorel_adapter PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/adapter)
+  target_link_options(vantorel_adapter PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+  set(VANTOREL_ADAPTER_LIBRARY ${CMAKE_BINARY_DIR}/adapter/libvantorel_adapter.so)
+
+  # A build with AddressSanitizer needs its runtime first in LD_PRELOAD. It is found from the
+  # compiler when the flags ask for -fsanitize=address; VANTOREL_SANITIZER_RUNTIME overrides.
+  get_directory_property(vantorel_dir_options COMPILE_OPTIONS)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" vantorel_build_type)
+  set(vantorel_all_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vantorel_build_type}} ${vantorel_dir_options}")
+  if(NOT DEFINED VANTOREL_SANITIZER_RUNTIME)
+    set(VANTOREL_SANITIZER_RUNTIME "")
+    if(vantorel_all_flags MATCHES "-fsanitize=[^ ;]*address")
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                      OUTPUT_VARIABLE VANTOREL_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+  endif()
+  if(VANTOREL_SANITIZER_RUNTIME)
+    set(VANTOREL_ADAPTER_PRELOAD "${VANTOREL_SANITIZER_RUNTIME}:${VANTOREL_ADAPTER_LIBRARY}")
+  else()
+    set(VANTOREL_ADAPTER_PRELOAD "${VANTOREL_ADAPTER_LIBRARY}")
+  endif()
+
+  file(GLOB adapter_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
+  add_executable(adapter_tests ${adapter_test_srcs})
+  target_include_directories(adapter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(adapter_tests PRIVATE vantorel_window Qt6::Test GTest::gtest GTest::gmock
+                        GTest::gtest_main ${CMAKE_DL_LIBS})
+  add_dependencies(adapter_tests vantorel_adapter)
+  gtest_discover_tests(adapter_tests DISCOVERY_TIMEOUT 60 PROPERTIES
+    LABELS adapter
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
+endif()
