@@ -32,7 +32,8 @@ if(VANTOREL_GUI)
     set(VANTOREL_ADAPTER_PRELOAD "${VANTOREL_ADAPTER_LIBRARY}")
   endif()
 
-  file(GLOB adapter_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
+  file(GLOB adapter_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  list(REMOVE_ITEM adapter_test_srcs ${CMAKE_CURRENT_LIST_DIR}/EmulatedAdapter.cpp)
   add_executable(adapter_tests ${adapter_test_srcs})
   target_include_directories(adapter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(adapter_tests PRIVATE vantorel_window Qt6::Test GTest::gtest GTest::gmock
@@ -40,5 +41,5 @@ if(VANTOREL_GUI)
   add_dependencies(adapter_tests vantorel_adapter)
   gtest_discover_tests(adapter_tests DISCOVERY_TIMEOUT 60 PROPERTIES
     LABELS adapter
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
+    ENVIRONMENT "LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
 endif()
