@@ -43,3 +43,19 @@ if(VANTOREL_GUI)
     LABELS adapter
     ENVIRONMENT "LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
 endif()
+
+# The program itself under Xvfb with port 1 on a pseudo-terminal behind the adapter.
+# Clicks and closes with the xwindow tool of tests/window (made there under the same conditions).
+find_package(X11)
+find_program(VANTOREL_ADAPTER_XVFB_RUN xvfb-run)
+if(VANTOREL_GUI AND TARGET vantorel AND X11_FOUND AND VANTOREL_ADAPTER_XVFB_RUN)
+  add_executable(pty_host ${CMAKE_CURRENT_LIST_DIR}/tools/pty_host.cpp)
+  add_test(NAME adapter_program
+           COMMAND ${VANTOREL_ADAPTER_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                   bash ${CMAKE_CURRENT_LIST_DIR}/program_test.sh
+                   $<TARGET_FILE:vantorel> $<TARGET_FILE:xwindow> $<TARGET_FILE:pty_host>
+                   ${VANTOREL_ADAPTER_PRELOAD} ${CMAKE_SOURCE_DIR}/examples)
+  # Locks "xserver" as the other program tests do: two xvfb-run -a started at once may pick
+  # the same display.
+  set_tests_properties(adapter_program PROPERTIES TIMEOUT 120 LABELS adapter RESOURCE_LOCK xserver)
+endif()
