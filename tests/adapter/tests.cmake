@@ -42,6 +42,14 @@ if(VANTOREL_GUI)
   gtest_discover_tests(adapter_tests DISCOVERY_TIMEOUT 60 PROPERTIES
     LABELS adapter
     ENVIRONMENT "LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
+
+  # bench/adapter.cpp starts itself again with the adapter preloaded.
+  if(TARGET bench_adapter)
+    target_include_directories(bench_adapter PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
+    target_compile_definitions(bench_adapter PRIVATE VANTOREL_ADAPTER_PRELOAD="${VANTOREL_ADAPTER_PRELOAD}")
+    target_link_libraries(bench_adapter PRIVATE ${CMAKE_DL_LIBS})
+    add_dependencies(bench_adapter vantorel_adapter)
+  endif()
 endif()
 
 # The program itself under Xvfb with port 1 on a pseudo-terminal behind the adapter.
