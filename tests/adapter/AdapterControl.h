@@ -41,9 +41,10 @@ public:
         dsr_ = Find<decltype(dsr_)>("vantorel_adapter_set_dsr");
         txd_ = Find<decltype(txd_)>("vantorel_adapter_txd");
         open_ = Find<decltype(open_)>("vantorel_adapter_port_open");
+        stall_ = Find<decltype(stall_)>("vantorel_adapter_stall_transmitter");
     }
 
-    bool loaded() const { return counts_ && clear_ && latency_ && fail_ && dsr_ && txd_ && open_; }
+    bool loaded() const { return counts_ && clear_ && latency_ && fail_ && dsr_ && txd_ && open_ && stall_; }
 
     VantorelAdapterCounts counts() const {
         VantorelAdapterCounts c{};
@@ -68,6 +69,8 @@ public:
         return out;
     }
     bool boardOpen() const { return open_() != 0; }
+    // While stalled the transmitter sends nothing; what was written waits in its queue.
+    void stallTransmitter(bool stalled) const { stall_(stalled ? 1 : 0); }
 
 private:
     template <class F>
@@ -82,6 +85,7 @@ private:
     void (*dsr_)(int) = nullptr;
     size_t (*txd_)(unsigned char*, size_t) = nullptr;
     int (*open_)() = nullptr;
+    void (*stall_)(int) = nullptr;
 };
 
 inline const AdapterControl& Adapter() {

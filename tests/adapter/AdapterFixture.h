@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         port.setPortOpen(false);
+        Adapter().stallTransmitter(false);
         Adapter().failAfter(-1);
         Adapter().setDsr(AdapterControl::DsrToRts);
     }

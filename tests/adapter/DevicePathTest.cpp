@@ -61,17 +61,21 @@ TEST_F(AdapterTest, MicrowireWriteAndReadWithTheResetOnTxd) {
     EXPECT_EQ(sent.back(), 0x00);        // setting 1
 }
 
-// A character written while the one before is still going out would go out late; it is
-// dropped, and the port stays open for the next run.
-TEST_F(AdapterTest, ResetCharacterGoesOutOnlyWhileTheTransmitterIsIdle) {
+// A character written while the one before is still waiting to go out would go out late,
+// in the middle of a later run; it is dropped, and the port stays open for the next run.
+TEST_F(AdapterTest, ResetCharacterGoesOutOnlyWhileTheTransmitQueueIsEmpty) {
     port.setPortOpen(true);
     ASSERT_TRUE(port.PortOpen());
     const auto before = Adapter().txd().size();
-    port.Output(std::string(1, '\xF0'));
-    for (int i = 0; i < 20000; ++i) port.Output(std::string(1, '\x80'));
+    Adapter().stallTransmitter(true);
+    port.Output(std::string(1, '\xF0'));   // the queue is empty: handed over
+    for (int i = 0; i < 1000; ++i) port.Output(std::string(1, '\x80'));
     EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(Adapter().counts().writes, 1u);
+    EXPECT_EQ(Adapter().txd().size(), before);
+    Adapter().stallTransmitter(false);
     auto sent = Adapter().txd();
-    ASSERT_EQ(sent.size(), before + 1) << "a character went out behind another";
+    ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back(), 0xF0);
 
     WaitForTheTransmitter();

@@ -191,6 +191,21 @@ public:
         std::lock_guard lock(mutex_);
         return board().PortOpen();
     }
+    // A stalled transmitter sends nothing: what is written waits in the queue until it
+    // goes on again, and then goes out one character time after another.
+    void stallTransmitter(bool stalled) {
+        std::lock_guard lock(mutex_);
+        if (stalled_ == stalled) return;
+        stalled_ = stalled;
+        if (stalled) return;
+        auto start = Clock::now();
+        for (auto& q : tx_) {
+            q.start = start;
+            start += kCharTime;
+        }
+        if (!tx_.empty()) txFreeAt_ = start;
+        deliver(Clock::now());
+    }
 
 private:
     struct Queued {
@@ -253,7 +268,7 @@ private:
 
     // Characters whose start bit has begun reach the board.
     void deliver(Clock::time_point now) {
-        while (!tx_.empty() && tx_.front().start <= now) {
+        while (!stalled_ && !tx_.empty() && tx_.front().start <= now) {
             const char ch = static_cast<char>(tx_.front().ch);
             tx_.pop_front();
             board().Output(std::string_view(&ch, 1));
@@ -262,6 +277,7 @@ private:
 
     // Characters not yet completely sent.
     int queued(Clock::time_point now) const {
+        if (stalled_) return static_cast<int>(tx_.size());
         if (txFreeAt_ <= now) return 0;
         return static_cast<int>((txFreeAt_ - now + kCharTime - std::chrono::nanoseconds(1)) / kCharTime);
     }
@@ -289,6 +305,7 @@ private:
     Clock::time_point txFreeAt_{};
     std::atomic<long> latencyNs_{0};
     long failAfter_ = -1;
+    bool stalled_ = false;
     VantorelAdapterCounts counts_{};
     std::string report_;
     vantorel::testboard::TestBoard* board_ = nullptr;
@@ -398,3 +415,4 @@ VANTOREL_EXPORT void vantorel_adapter_fail_after(long calls) { TheAdapter().fail
 VANTOREL_EXPORT void vantorel_adapter_set_dsr(int wiring) { TheAdapter().setDsr(wiring); }
 VANTOREL_EXPORT size_t vantorel_adapter_txd(unsigned char* out, size_t max) { return TheAdapter().txd(out, max); }
 VANTOREL_EXPORT int vantorel_adapter_port_open() { return TheAdapter().portOpen() ? 1 : 0; }
+VANTOREL_EXPORT void vantorel_adapter_stall_transmitter(int stalled) { TheAdapter().stallTransmitter(stalled != 0); }
