@@ -76,24 +76,22 @@ void PortControl::setPortOpen(bool open) {
         backend_ = Backend::None;
         return;
     }
+    const std::string device = DeviceFor(port_);
     try {
-        this->open();
+        openOn(device);
     } catch (const bus::PortError& e) {
-        if (failureLog_) {
-            const std::string device = DeviceFor(port_);
+        if (failureLog_)
             failureLog_("vantorel: port " + std::to_string(port_) + (device.empty() ? "" : " (" + device + ")") +
                         ": cannot open: " + e.what());
-        }
         throw;
     }
 }
 
-void PortControl::open() {
+void PortControl::openOn(const std::string& device) {
     if (PortOpen()) throw bus::PortError(bus::kPortErrorAlreadyOpen, "the port is open already");
     // What a vanished device or board left behind is closed before the next open.
     setPortOpen(false);
 
-    const std::string device = DeviceFor(port_);
     if (device.empty()) throw bus::PortError(bus::kPortErrorInvalidPort, "no such port number");
     if (device == kTestBoardName) {
         board_->setCommPort(port_);

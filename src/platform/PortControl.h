@@ -78,7 +78,7 @@ public:
 private:
     enum class Backend { None, Board, Device };
 
-    void open();
+    void openOn(const std::string& device);
     void openDevice(const std::string& path);
     void closeDevice();   // also the way out when the device fails
     bool deviceOpen() const;
