@@ -127,7 +127,7 @@ TEST_F(AdapterWindowTest, PortThatRefusesItsModemLinesCannotBeOpened) {
 // The adapter pulled out in the middle of a run: the run ends, the port behaves as closed,
 // and the next power-on reports the failed open; plugged in again, it works.
 TEST_F(AdapterWindowTest, AdapterPulledOutDuringARun) {
-    setCommands({"&hA0", "0", "&hA1", "Dump1"});
+    setCommands({"&hA1", "Dump1", "Dump1", "Stop"});
     w().Go1_Click();   // switches the power on; a first run, with the adapter in
     ASSERT_TRUE(port.PortOpen());
     toolkit.clear();

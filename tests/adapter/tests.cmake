@@ -17,8 +17,10 @@ if(VANTOREL_GUI)
   # A build with AddressSanitizer needs its runtime first in LD_PRELOAD. It is found from the
   # compiler when the flags ask for -fsanitize=address; VANTOREL_SANITIZER_RUNTIME overrides.
   get_directory_property(vantorel_dir_options COMPILE_OPTIONS)
+  get_directory_property(vantorel_dir_link_options LINK_OPTIONS)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" vantorel_build_type)
-  set(vantorel_all_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vantorel_build_type}} ${vantorel_dir_options}")
+  set(vantorel_all_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vantorel_build_type}} ${CMAKE_EXE_LINKER_FLAGS}")
+  string(APPEND vantorel_all_flags " ${vantorel_dir_options} ${vantorel_dir_link_options}")
   if(NOT DEFINED VANTOREL_SANITIZER_RUNTIME)
     set(VANTOREL_SANITIZER_RUNTIME "")
     if(vantorel_all_flags MATCHES "-fsanitize=[^ ;]*address")
