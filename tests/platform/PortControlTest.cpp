@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "bus/BusDriver.h"
 #include "support/Pty.h"
 #include "support/RecordingPicture.h"
@@ -251,6 +253,7 @@ TEST_F(PortControlTest, BusOperationsAfterAFailedOpenDoNothing) {
 // /dev/ttyS node without a UART behind it does: the open fails, and the device is free
 // again afterwards.
 TEST_F(PortControlTest, DeviceThatRefusesModemLinesIsAFailedOpen) {
+    testing::TestApp();   // QSerialPort's notifiers need the application
     testsupport::Pty pty;
     if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
     env["VANTOREL_PORT1"] = pty.device();
