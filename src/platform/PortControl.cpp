@@ -138,11 +138,8 @@ void PortControl::openDevice(const std::string& path) {
         QObject::connect(serial_.get(), &QSerialPort::readyRead, serial_.get(),
                          [this] { serial_->readAll(); });
     }
-    const QString given = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
-    // A link such as /dev/serial/by-id/usb-... opens the device it points to, so that the
-    // lock Qt takes on a port names that device whichever name was used.
-    const QFileInfo info(given);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : given;
+    // A link such as /dev/serial/by-id/usb-... opens the device it points to.
+    const QString target = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
     serial_->setPortName(target);
     serial_->setBaudRate(QSerialPort::Baud2400);
     serial_->setDataBits(QSerialPort::Data8);

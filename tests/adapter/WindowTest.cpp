@@ -88,6 +88,7 @@ TEST_P(AdapterLineTest, MessageAndRoundTrips) {
 INSTANTIATE_TEST_SUITE_P(
     Wiring, AdapterLineTest,
     ::testing::Values(LineCase{"Wired", AdapterControl::DsrToRts, "Line Probe OK !"},
+                      LineCase{"LowAfterFirstRise", AdapterControl::DsrLowAfterFirstRise, "Line Probe OK !"},
                       LineCase{"HeldLow", AdapterControl::DsrHeldLow,
                                "Line Probe Fail !!\r\nSeveral Periods:" + AllPeriods("/")},
                       LineCase{"HeldHigh", AdapterControl::DsrHeldHigh,
