@@ -13,11 +13,13 @@
 // Environment, read once when the library loads:
 //   VANTOREL_ADAPTER_LATENCY_US  added to every modem-line call, standing for the round
 //                                trip to a USB adapter (default 0)
-//   VANTOREL_ADAPTER_FAIL_AFTER  the number of calls that succeed; every later call fails
-//                                with EIO, as on an adapter that was pulled out
+//   VANTOREL_ADAPTER_FAIL_AFTER  the number of calls (modem-line ioctls, TIOCOUTQ, writes)
+//                                that succeed; every later one fails with EIO, as on an
+//                                adapter that was pulled out
 //   VANTOREL_ADAPTER_REPORT      a file that gets the counts and the board's decoded bus
 //                                traffic when the process ends
-// A test in the same process steers it through the functions in AdapterControl.h.
+// A test in the same process steers it through the functions in AdapterControl.h (counts,
+// latency, failure point, DSR wiring, a stalled transmitter, what went out on TXD).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
