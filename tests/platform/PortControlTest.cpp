@@ -2,22 +2,22 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include "QtTestApp.h"
 
 #include "bus/BusDriver.h"
+#include "support/Pty.h"
 #include "support/RecordingPicture.h"
 #include "support/ScriptedToolkit.h"
 #include "testboard/TestBoard.h"
@@ -29,11 +29,17 @@ namespace {
 class PortControlTest : public ::testing::Test {
 protected:
     std::map<std::string, std::string> env;
+    std::map<int, std::string> portSettings;   // the Ports group of the settings file
     PortControl port{[this](const std::string& name) -> std::optional<std::string> {
-        auto it = env.find(name);
-        if (it == env.end()) return std::nullopt;
-        return it->second;
-    }};
+                         auto it = env.find(name);
+                         if (it == env.end()) return std::nullopt;
+                         return it->second;
+                     },
+                     [this](int n) -> std::optional<std::string> {
+                         auto it = portSettings.find(n);
+                         if (it == portSettings.end()) return std::nullopt;
+                         return it->second;
+                     }};
 
     void useBoard(int n = 1) {
         env["VANTOREL_PORT" + std::to_string(n)] = "testboard";
@@ -59,13 +65,18 @@ TEST_F(PortControlTest, PortNumberChoosesTheDevice) {
     env["VANTOREL_PORT2"] = "testboard";
     env["VANTOREL_PORT3"] = "/dev/ttyUSB0";
     env["VANTOREL_PORT4"] = "";   // set but empty: not a mapping
+    // The settings file maps what the environment does not.
+    portSettings[2] = "/dev/ttyUSB7";
+    portSettings[5] = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+    portSettings[6] = "";
     struct Case {
         int port;
         std::string device;
     };
     const Case cases[] = {
-        {1, "/dev/ttyS0"}, {2, "testboard"}, {3, "/dev/ttyUSB0"}, {4, "/dev/ttyS3"},
-        {7, "/dev/ttyS6"}, {0, ""},          {-1, ""},
+        {1, "/dev/ttyS0"}, {2, "testboard"}, {3, "/dev/ttyUSB0"},
+        {4, "/dev/ttyS3"}, {5, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"},
+        {6, "/dev/ttyS5"}, {7, "/dev/ttyS6"}, {0, ""}, {-1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(port.DeviceFor(c.port), c.device) << "port " << c.port;
 }
@@ -249,128 +260,77 @@ TEST_F(PortControlTest, BusOperationsAfterAFailedOpenDoNothing) {
     EXPECT_TRUE(toolkit.calls.empty());
 }
 
-// A pseudo-terminal stands in for a device behind QSerialPort: it opens and carries
-// characters like a serial port, but has no modem lines, so setting or reading one fails as
-// on an adapter that has gone away.
-class Pty {
-public:
-    Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            if (const char* name = ptsname(master_)) slave_ = name;
+// A pseudo-terminal opens like a serial port but refuses modem-line control, as a
+// /dev/ttyS node without a UART behind it does: the open fails, and the device is free
+// again afterwards.
+TEST_F(PortControlTest, DeviceThatRefusesModemLinesIsAFailedOpen) {
+    testing::TestApp();   // QSerialPort's notifiers need the application
+    testsupport::Pty pty;
+    if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    env["VANTOREL_PORT1"] = pty.device();
+    port.setCommPort(1);
+    std::vector<std::string> log;
+    port.setFailureLog([&](const std::string& line) { log.push_back(line); });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            port.setPortOpen(true);
+            ADD_FAILURE() << "no error";
+        } catch (const bus::PortError& e) {
+            EXPECT_EQ(e.code(), bus::kPortErrorInvalidPort);
         }
+        expectBehavesClosed();
     }
-    ~Pty() { hangUp(); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("vantorel: port 1 (" + pty.device() + "): cannot open: ", 0), 0u) << log[0];
 
-    const std::string& device() const { return slave_; }
-    // The next byte the device sent, or -1 when none comes within a few seconds.
-    int received() const {
-        pollfd fd{master_, POLLIN, 0};
-        unsigned char byte = 0;
-        if (poll(&fd, 1, 5000) != 1 || read(master_, &byte, 1) != 1) return -1;
-        return byte;
-    }
-    // Reads what has arrived so far; the number of bytes.
-    int drain() const {
-        int n = 0;
-        unsigned char buffer[4096];
-        pollfd fd{master_, POLLIN, 0};
-        while (poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN)) {
-            const auto got = read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            n += static_cast<int>(got);
-        }
-        return n;
-    }
-    // The other end goes away, as when an adapter is pulled out: the device is hung up.
-    void hangUp() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_;
-    std::string slave_;
-};
-
-// Port 1 on a pseudo-terminal.
-class PortControlDeviceTest : public PortControlTest {
-protected:
-    void SetUp() override {
-        if (pty.device().empty()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-        env["VANTOREL_PORT1"] = pty.device();
-        port.setCommPort(1);
-    }
-    Pty pty;
-};
-
-TEST_F(PortControlDeviceTest, SendsTheResetCharacterAndBehavesClosedWhenALineFails) {
-    port.setPortOpen(true);
-    ASSERT_TRUE(port.PortOpen());
-    port.Output(std::string(1, '\xF0'));
-    EXPECT_EQ(pty.received(), 0xF0);
-    port.setRTSEnable(true);   // refused: the device is taken for gone
-    expectBehavesClosed();
-
-    port.setPortOpen(true);    // it can be opened again
-    ASSERT_TRUE(port.PortOpen());
-    EXPECT_TRUE(port.CTSHolding());   // a failed read gives the idle level and closes
-    expectBehavesClosed();
-    port.setPortOpen(false);
+    bus::SharedState state;
+    testsupport::RecordingPicture picture;
+    testsupport::ScriptedToolkit toolkit;
+    bus::BusDriver driver(state, port, picture, toolkit);
+    EXPECT_EQ(driver.OpenPort(port), 1);
+    EXPECT_EQ(driver.MwOpenPort(port), bus::VbTrue);
+    ASSERT_EQ(toolkit.calls.size(), 1u);
+    EXPECT_EQ(toolkit.calls[0].prompt, "Not Valid Com Port!\r\nPlease Check!");
     EXPECT_FALSE(port.PortOpen());
 }
 
-// Nothing drives the lines while the power is merely on; the event loop alone finds the
-// device gone, closes it, and stops hearing from it.
-TEST_F(PortControlDeviceTest, ThatHangsUpIsClosedByTheEventLoop) {
-    testing::TestApp();
-    port.setPortOpen(true);
-    ASSERT_TRUE(port.PortOpen());
+// One line per failed open: the port number, the device and the reason; a device the
+// account may not open also gets the hint about the group that owns it.
+TEST_F(PortControlTest, FailedOpenIsDescribedOnOneLine) {
+    char folder[] = "/tmp/vantorel-port-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string locked = std::string(folder) + "/ttyLocked";
+    { std::FILE* f = std::fopen(locked.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const bool root = geteuid() == 0;   // root opens it all the same
 
-    pty.hangUp();
-    for (int i = 0; i < 100 && port.PortOpen(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(1000);
+    std::vector<std::string> log;
+    port.setFailureLog([&](const std::string& line) { log.push_back(line); });
+    env["VANTOREL_PORT2"] = "/nonexistent/ttyX";
+    env["VANTOREL_PORT3"] = locked;
+    struct Case {
+        int port;
+        std::string starts;
+        bool hint;
+    };
+    const Case cases[] = {
+        {2, "vantorel: port 2 (/nonexistent/ttyX): cannot open: ", false},
+        {0, "vantorel: port 0: cannot open: ", false},
+        {3, "vantorel: port 3 (" + locked + "): cannot open: ", !root},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        log.clear();
+        port.setCommPort(c.port);
+        EXPECT_THROW(port.setPortOpen(true), bus::PortError);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind(c.starts, 0), 0u) << log[0];
+        EXPECT_GT(log[0].size(), c.starts.size()) << "no reason given";
+        EXPECT_EQ(log[0].find('\n'), std::string::npos);
+        EXPECT_EQ(log[0].find("the account needs the group") != std::string::npos, c.hint) << log[0];
     }
-    expectBehavesClosed();
-}
-
-// Reset characters faster than the line sends them: the driver's buffer fills, the rest
-// are dropped, and the port stays open for the next run.
-TEST_F(PortControlDeviceTest, KeepsRunningWhenResetCharactersComeFasterThanTheLineSends) {
-    port.setPortOpen(true);
-    ASSERT_TRUE(port.PortOpen());
-
-    constexpr int kSent = 200000;
-    for (int i = 0; i < kSent; ++i) port.Output(std::string(1, '\x80'));
-    EXPECT_TRUE(port.PortOpen());
-    const int arrived = pty.drain();
-    EXPECT_GT(arrived, 0);
-    EXPECT_LT(arrived, kSent);
-    EXPECT_EQ(pty.drain(), 0);   // nothing held back to come later
-
-    port.Output(std::string(1, '\xF0'));
-    EXPECT_EQ(pty.received(), 0xF0);
-    EXPECT_TRUE(port.PortOpen());
-}
-
-TEST_F(PortControlDeviceTest, HeldByAnotherControlIsInUse) {
-    PortControl other{[&](const std::string&) -> std::optional<std::string> { return pty.device(); }};
-    other.setCommPort(1);
-    other.setPortOpen(true);
-    ASSERT_TRUE(other.PortOpen());
-
-    try {
-        port.setPortOpen(true);
-        FAIL() << "no error";
-    } catch (const bus::PortError& e) {
-        EXPECT_EQ(e.code(), bus::kPortErrorAlreadyOpen);
-    }
-    expectBehavesClosed();
-    other.setPortOpen(false);
-    port.setPortOpen(true);   // free again
-    EXPECT_TRUE(port.PortOpen());
+    std::remove(locked.c_str());
+    rmdir(folder);
 }
 
 TEST_F(PortControlTest, FailedDeviceThenBoardOpens) {

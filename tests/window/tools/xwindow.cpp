@@ -5,12 +5,14 @@
 //   xwindow wait TITLE     exit 0 once such a window is mapped (at most 20 s)
 //   xwindow size TITLE     prints "WIDTH HEIGHT"
 //   xwindow close TITLE    sends WM_DELETE_WINDOW
+//   xwindow click TITLE X Y  a left click at X, Y inside the window (button press and release)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -48,8 +50,9 @@ Window Find(Display* dpy, Window parent, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xwindow wait|size|close TITLE\n");
+    const bool click = argc == 5 && std::string(argv[1]) == "click";
+    if (argc != 3 && !click) {
+        std::fprintf(stderr, "usage: xwindow wait|size|close TITLE, xwindow click TITLE X Y\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -82,6 +85,25 @@ int main(int argc, char** argv) {
         ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+    } else if (click) {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.xbutton.window = w;
+        ev.xbutton.root = DefaultRootWindow(dpy);
+        ev.xbutton.subwindow = None;
+        ev.xbutton.time = CurrentTime;
+        ev.xbutton.x = std::atoi(argv[3]);
+        ev.xbutton.y = std::atoi(argv[4]);
+        ev.xbutton.same_screen = True;
+        ev.xbutton.button = Button1;
+        ev.type = ButtonPress;
+        XSendEvent(dpy, w, True, ButtonPressMask, &ev);
+        XFlush(dpy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ev.type = ButtonRelease;
+        ev.xbutton.state = Button1Mask;
+        XSendEvent(dpy, w, True, ButtonReleaseMask, &ev);
         XFlush(dpy);
     } else if (command != "wait") {
         rc = 2;
