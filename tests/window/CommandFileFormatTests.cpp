@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFolder.h"
 #include "window/CommandFile.h"
 
 namespace vantorel::window {
@@ -317,11 +318,7 @@ TEST(Latin1, ConversionBothWays) {
 class CommandFileDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vantorel-scm-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-scm-");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -14,6 +13,7 @@
 #include <QRadioButton>
 
 #include "platform/QtPicture.h"
+#include "support/TestFolder.h"
 #include "window/CommandFile.h"
 #include "ToolsStrip.h"
 #include "WindowFixture.h"
@@ -55,10 +55,7 @@ struct FileLines {
 class CommandFileWindow : public WindowTest {
 protected:
     CommandFileWindow() {
-        dir_ = fs::temp_directory_path() / ("vantorel-cfw-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-cfw-");
     }
     ~CommandFileWindow() override { fs::remove_all(dir_); }
 

@@ -8,7 +8,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +22,7 @@
 
 #include "platform/DesktopAssociation.h"
 #include "platform/FileRegistry.h"
+#include "support/TestFolder.h"
 #include "platform/QtPicture.h"
 #include "window/ExplanationWindow.h"
 #include "window/Layout.h"
@@ -39,10 +39,7 @@ using Kind = testsupport::ToolkitCall::Kind;
 class ToolsTest : public WindowTest {
 protected:
     ToolsTest() {
-        dir_ = fs::temp_directory_path() / ("vantorel-tools-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-tools-");
     }
     ~ToolsTest() override { fs::remove_all(dir_); }
 
