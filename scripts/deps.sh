@@ -5,6 +5,7 @@ VANTOREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core libx11-dev
   clang libclang-rt-dev
+  fonts-liberation2
 )
 
 install_missing() {

@@ -34,6 +34,7 @@
 #include "platform/QtPicture.h"
 #include "sequences/Numbers.h"
 #include "window/Layout.h"
+#include "window/PowerButton.h"
 #include "window/ResetTime.h"
 #include "window/ResultBox.h"
 #include "window/StatusBar.h"
@@ -280,7 +281,8 @@ void MainWindow::BuildControls() {
         }
         case Kind::Button:
         case Kind::PowerButton: {
-            auto* button = new QPushButton(Q(c.caption), parent);
+            auto* button = c.kind == Kind::PowerButton ? new PowerButton(Q(c.caption), parent)
+                                                       : new QPushButton(Q(c.caption), parent);
             button->setAutoDefault(false);
             if (c.kind == Kind::PowerButton) {
                 QPalette pal = button->palette();
