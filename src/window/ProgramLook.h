@@ -6,10 +6,12 @@
 //   command box 91 x 24 pixels, a Go button 31 x 21) leave no room for the padding of
 //   other styles, which cut the texts and hide the list arrows. The palette stays the
 //   desktop's, light or dark.
-// - Default font: Liberation Sans (fonts-liberation2) at 11 pixels, a face with the widths
-//   of the MS Sans Serif 8 point the layout was made for, at the size at which the longest
-//   texts of the command boxes ("x100000000"), labels, buttons and status panels fit
-//   whole. Where the face is missing, fontconfig's nearest sans-serif stands in.
+// - Default font: Liberation Sans (fonts-liberation2), whose widths follow those of the
+//   MS Sans Serif the layout was made for, at 11 pixels: MS Sans Serif 8 points at 96 dots
+//   per inch. At the 13 pixels of 8 points at the layout's 120 dots per inch, the longest
+//   command, "x100000000", needs 71 of the 64 pixels a command box shows; at 11 pixels it,
+//   and the longest texts of the labels, buttons and status panels, fit whole. Where the
+//   face is missing, fontconfig's nearest sans-serif stands in.
 #include <QFont>
 
 class QApplication;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,5 +37,20 @@ TEST(TestHome, HomeXdgFoldersAndTemporaryFolderLieInAFreshFolder) {
     }
     EXPECT_TRUE(Inside(fs::temp_directory_path(), home));
 }
+
+// A parameterised test's name holds a '/': its folder still lies right in the temporary
+// folder, and removing it leaves nothing there.
+class TestFolderNames : public ::testing::TestWithParam<int> {};
+
+TEST_P(TestFolderNames, ParameterisedNameGivesOneFolder) {
+    const fs::path dir = vantorel::testsupport::MakeTestFolder("vantorel-names-");
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(fs::weakly_canonical(dir.parent_path()), fs::weakly_canonical(fs::temp_directory_path()));
+    fs::remove_all(dir);
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().find("vantorel-names-"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slash, TestFolderNames, ::testing::Values(1));
 
 }  // namespace
