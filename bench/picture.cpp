@@ -1,4 +1,4 @@
-// layers: bus testboard platform
+// layers: bus testboard sequences platform
 // Observation on the Qt picture: whole observed I2C transactions drawn through the bus
 // driver onto the 667 x 47 strip, on the simulated board behind the port control.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,9 @@
 #include "bus/UiServices.h"
 #include "platform/PortControl.h"
 #include "platform/QtPicture.h"
+#include "sequences/Sequences.h"
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -109,6 +112,29 @@ void BM_Unobserved134Records(benchmark::State& s) {
     for (auto _ : s) rig.transaction134();
 }
 BENCHMARK(BM_Unobserved134Records)->Unit(benchmark::kMicrosecond);
+
+// Controls that keep the command texts and draw on the rig's strip.
+class StripControls : public benchsupport::BenchControls<benchsupport::NullPicture> {
+public:
+    explicit StripControls(bus::Picture& strip) : strip_(strip) {}
+    bus::Picture& Kep1() override { return strip_; }
+
+private:
+    bus::Picture& strip_;
+};
+
+// RunIicSequence1 of '&hA0', '16', "Potmeter", '&h43' with observation on: the labels, 156
+// records (the strip is full after 133, so the last 23 each print "More Time!") and the marks.
+void BM_ObservedFourCommandRun(benchmark::State& s) {
+    Rig rig;
+    rig.state.PowerOn = bus::VbTrue;
+    StripControls controls(rig.picture);
+    controls.boxes[0] = {"&hA0", "16", "Potmeter", "&h43"};
+    sequences::SequenceEngine engine{rig.state, rig.driver, controls};
+    for (auto _ : s) engine.RunIicSequence1();
+    if (rig.driver.Plot.ObsX != 667) s.SkipWithError("the strip is not full");
+}
+BENCHMARK(BM_ObservedFourCommandRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,4 +16,4 @@
 "Dump2"
 "Stop"
 #TRUE#
-"93C46 READ, last 0 skips dummy 0: Go 1 word 0 to Dump1, Go 2 word 1 to Dump2, high byte first"
+"10 = READ, 000000 = address, last 0 skips the 0 the chip sends before its data; Go 1 word 0 to Dump1, Go 2 word 1 to Dump2"

@@ -7,6 +7,7 @@ VANTOREL_PACKAGES=(
   clang libclang-rt-dev
   shared-mime-info libglib2.0-bin desktop-file-utils
   locales
+  fonts-liberation2
 )
 
 install_missing() {

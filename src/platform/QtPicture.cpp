@@ -122,6 +122,7 @@ void QtPicture::Cls() {
     image_.fill(ToQColor(bus::kKepBackColour));
     x_ = 0;
     y_ = 0;
+    ++drawings_;
     touch();
 }
 
@@ -159,7 +160,46 @@ void QtPicture::Line(double x1, double y1, double x2, double y2, bus::Colour col
             py += sy;
         }
     }
+    ++drawings_;
     touch();
+}
+
+QtPicture::PrintedText& QtPicture::printed(std::string_view text) {
+    for (std::size_t i = 0; i < printedCount_; ++i) {
+        PrintedText& kept = printed_[i];
+        if (kept.x == x_ && kept.y == y_ && kept.text == text) return kept;
+    }
+    // Drawn once on a clear layer of the strip's size, exactly as it would be drawn on the
+    // strip itself (same position, same clipping); the pixels it covers are kept.
+    QImage layer(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(font_);
+        painter.setPen(ToQColor(bus::kKepForeColour));
+        painter.setBackgroundMode(Qt::TransparentMode);
+        painter.drawText(QPointF(x_, y_ + ascent_), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    PrintedText& slot = printed_[printedNext_];
+    printedNext_ = (printedNext_ + 1) % kPrintedKept;
+    printedCount_ = std::max(printedCount_, printedNext_ == 0 ? kPrintedKept : printedNext_);
+    slot.text.assign(text);
+    slot.x = x_;
+    slot.y = y_;
+    slot.pixels.clear();
+    slot.opaque = true;
+    slot.drawnAfter = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            if (qAlpha(row[x]) == 0) continue;
+            slot.pixels.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), row[x]});
+            if (qAlpha(row[x]) != 255) slot.opaque = false;
+        }
+    }
+    return slot;
 }
 
 void QtPicture::Print(std::string_view text) {
@@ -168,15 +208,27 @@ void QtPicture::Print(std::string_view text) {
     // to the text engine, which works in fixed-point pixels.
     const auto near = [](double v) { return std::isfinite(v) && std::abs(v) <= kClipLimit; };
     if (QGuiApplication::instance() && !text.empty() && near(x_) && near(y_)) {
-        QPainter painter(&image_);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(font_);
-        painter.setPen(ToQColor(bus::kKepForeColour));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.drawText(QPointF(x_, y_ + ascent_),
-                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        touch();
+        PrintedText& kept = printed(text);
+        // Printed again where nothing has been drawn since, the same opaque pixels would only
+        // be set to the colours they already have.
+        if (!kept.opaque || kept.drawnAfter != drawings_) {
+            uchar* const bits = image_.bits();
+            const qsizetype stride = image_.bytesPerLine();
+            for (const TextPixel& p : kept.pixels) {
+                QRgb& dst = reinterpret_cast<QRgb*>(bits + p.y * stride)[p.x];
+                const int a = qAlpha(p.argb);
+                if (a == 255) {
+                    dst = p.argb;
+                    continue;
+                }
+                // Premultiplied source over the opaque strip.
+                const auto over = [a](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
+                dst = qRgb(over(qRed(p.argb), qRed(dst)), over(qGreen(p.argb), qGreen(dst)),
+                           over(qBlue(p.argb), qBlue(dst)));
+            }
+            kept.drawnAfter = ++drawings_;
+            touch();
+        }
     }
     x_ = 0;
     y_ += lineHeight_;

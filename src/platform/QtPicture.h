@@ -5,7 +5,15 @@
 // Lines are one pixel wide and not antialiased; the dotted style sets every other pixel,
 // starting with the first. Text is printed in the bold system sans-serif at 13 pixels
 // (7.8 points at 120 dots per inch), narrowed where that face is wider than the strip's
-// texts allow, in the fore colour, with a transparent background.
+// texts allow, in the fore colour, with a transparent background. The pixels of a text at
+// one print position are found once and copied on every later print there, or left as they
+// are when nothing has been drawn since: a full strip prints "More Time!" again for every
+// further record of a run.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -58,9 +66,29 @@ signals:
     void changed();
 
 private:
+    // One pixel of a printed text: its place on the strip and its premultiplied colour
+    // (fully opaque for the unsmoothed face, blended over the strip otherwise).
+    struct TextPixel {
+        std::int16_t x, y;
+        QRgb argb;
+    };
+    // A text as it lands at one print position.
+    struct PrintedText {
+        std::string text;
+        double x = 0;
+        double y = 0;
+        std::vector<TextPixel> pixels;
+        bool opaque = true;             // every pixel replaces the strip's
+        std::uint64_t drawnAfter = 0;   // drawings_ right after it was last printed
+    };
+    // The last few texts printed; the strip prints a handful ("D", "C", "More Time!",
+    // "Analysis ON") at fixed places.
+    static constexpr std::size_t kPrintedKept = 8;
+
     void touch();
     void prepareFont();
-    void plot(int x, int y, QRgb rgb);
+    // The text at the print position, drawn on a clear layer the first time it is printed there.
+    PrintedText& printed(std::string_view text);
 
     QImage image_;
     QFont font_;
@@ -71,6 +99,10 @@ private:
     double y_ = 0;
     bus::DrawStyle style_ = bus::DrawStyle::Solid;
     bool changePending_ = false;
+    std::array<PrintedText, kPrintedKept> printed_;
+    std::size_t printedCount_ = 0;   // slots in use
+    std::size_t printedNext_ = 0;    // the slot the next new text replaces
+    std::uint64_t drawings_ = 1;     // counts every change of the image (a new text's 0 never matches)
 };
 
 // Shows a QtPicture scaled to the widget's size and reports mouse-button releases; frames

@@ -36,6 +36,7 @@
 #include "platform/QtToolkit.h"
 #include "sequences/Numbers.h"
 #include "window/Layout.h"
+#include "window/PowerButton.h"
 #include "window/ResetTime.h"
 #include "window/ResultBox.h"
 #include "window/StatusBar.h"
@@ -290,7 +291,8 @@ void MainWindow::BuildControls() {
         }
         case Kind::Button:
         case Kind::PowerButton: {
-            auto* button = new QPushButton(Q(c.caption), parent);
+            auto* button = c.kind == Kind::PowerButton ? new PowerButton(Q(c.caption), parent)
+                                                       : new QPushButton(Q(c.caption), parent);
             button->setAutoDefault(false);
             // Enter clicks the button that has the focus (watched in eventFilter).
             button->installEventFilter(this);

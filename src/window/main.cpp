@@ -3,11 +3,13 @@
 
 #include "platform/CommandLine.h"
 #include "window/MainWindow.h"
+#include "window/ProgramLook.h"
 #include "window/ProgramServices.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
+    vantorel::window::ApplyProgramLook(app);
 
     using namespace vantorel;
     window::ProgramServices services;

@@ -15,6 +15,7 @@
 #include "platform/CommandLine.h"
 #include "platform/PortControl.h"
 #include "window/MainWindow.h"
+#include "window/ProgramLook.h"
 #include "window/ProgramServices.h"
 #include "testboard/TestBoard.h"
 #include "window/ResultBox.h"
@@ -48,6 +49,7 @@ TEST(Program, ExampleFromTheCommandLineThenGo) {
     static char name[] = "vantorel";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    window::ApplyProgramLook(app);   // the program's style and font
     // A box that nobody expects would wait for ever: fail and close it instead.
     QTimer watchdog;
     watchdog.setInterval(500);

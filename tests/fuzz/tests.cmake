@@ -31,8 +31,9 @@ elseif(VANTOREL_CLANGXX)
       set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${name})
       set(artifacts ${CMAKE_BINARY_DIR}/fuzz_artifacts/)
       file(MAKE_DIRECTORY ${work} ${artifacts} ${CMAKE_BINARY_DIR}/fuzzers)
+      include(${CMAKE_SOURCE_DIR}/tests/support/isolated.cmake)
       add_test(NAME fuzz_${name}
-        COMMAND ${out} -max_total_time=5 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0
+        COMMAND ${VANTOREL_ISOLATED} ${out} -max_total_time=5 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0
                 -artifact_prefix=${artifacts}
                 ${work} ${_fuzz_src}/corpus/${name})
       set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 120)

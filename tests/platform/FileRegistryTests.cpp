@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/DesktopAssociation.h"
 #include "platform/FileRegistry.h"
+#include "support/TestFolder.h"
 
 namespace vantorel::platform {
 namespace {
@@ -30,10 +30,7 @@ std::string ReadText(const fs::path& p) {
 class TempHome : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vantorel-home-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-home-");
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

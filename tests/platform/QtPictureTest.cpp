@@ -186,6 +186,42 @@ TEST_F(QtPictureTest, MoreTimeFitsAtItsPlaceAndPrintingAgainChangesNothing) {
     EXPECT_EQ(picture.image(), once);
 }
 
+// Texts printed again, with lines drawn over them in between and more texts than the
+// picture keeps ready, end as on a strip where every line came first and each text was
+// printed once, on top.
+TEST_F(QtPictureTest, TextsPrintedAgainOverNewLinesLookPrintedOnce) {
+    struct Place {
+        const char* text;
+        double x, y;
+    };
+    const Place places[] = {{"More Time!", 592, 47.0 / 3}, {"D", 0, 9.4},          {"C", 0, 31.02},
+                            {"Analysis ON", 293.5, 47.0 / 3}, {"Analysis OFF", 293.5, 30},
+                            {"More Time!", 620.5, 2.25},   {"x", -3.5, -4},        {"Stop", 100, 20},
+                            {"A", 660, 40},                {"More Time!", 592, 30}, {"D", 1, 9.4}};
+    auto printAll = [](QtPicture& pic, const Place* from, const Place* to) {
+        for (const Place* p = from; p != to; ++p) {
+            pic.setCurrentX(p->x);
+            pic.setCurrentY(p->y);
+            pic.Print(p->text);
+        }
+    };
+    auto lines = [](QtPicture& pic, int first) {
+        for (int y = first; y < 47; y += 4) pic.Line(0, y, 666, y, bus::kClockTraceColour);
+    };
+    const Place* end = places + std::size(places);
+    lines(picture, 0);
+    printAll(picture, places, end);
+    lines(picture, 2);
+    printAll(picture, places, end);
+    printAll(picture, places, end);
+
+    QtPicture once;
+    lines(once, 0);
+    lines(once, 2);
+    printAll(once, places, end);
+    EXPECT_EQ(picture.image(), once.image());
+}
+
 // Text that starts far outside the strip draws nothing and still moves down a line.
 TEST_F(QtPictureTest, PrintFarOutsideThePictureDrawsNothing) {
     const double inf = std::numeric_limits<double>::infinity();

@@ -14,6 +14,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/Unprivileged.h"
+#include "support/TestFolder.h"
 #include "window/CommandFile.h"
 #include "window/FileAccess.h"
 
@@ -352,11 +353,7 @@ TEST(Latin1, ConversionBothWays) {
 class CommandFileDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vantorel-scm-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-scm-");
     }
     void TearDown() override {
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +15,7 @@
 #include "platform/QtPicture.h"
 #include "support/FileSizeLimit.h"
 #include "support/Unprivileged.h"
+#include "support/TestFolder.h"
 #include "window/CommandFile.h"
 #include "window/FileAccess.h"
 #include "ToolsStrip.h"
@@ -58,10 +58,7 @@ struct FileLines {
 class CommandFileWindow : public WindowTest {
 protected:
     CommandFileWindow() {
-        dir_ = fs::temp_directory_path() / ("vantorel-cfw-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-cfw-");
     }
     ~CommandFileWindow() override { fs::remove_all(dir_); }
 

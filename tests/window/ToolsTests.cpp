@@ -25,6 +25,7 @@
 
 #include "platform/DesktopAssociation.h"
 #include "platform/FileRegistry.h"
+#include "support/TestFolder.h"
 #include "platform/QtPicture.h"
 #include "support/Unprivileged.h"
 #include "window/ExplanationWindow.h"
@@ -42,10 +43,7 @@ using Kind = testsupport::ToolkitCall::Kind;
 class ToolsTest : public WindowTest {
 protected:
     ToolsTest() {
-        dir_ = fs::temp_directory_path() / ("vantorel-tools-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("vantorel-tools-");
     }
     ~ToolsTest() override { fs::remove_all(dir_); }
 

@@ -31,6 +31,7 @@
 #include "window/ResetTime.h"
 #include "window/ResultBox.h"
 #include "window/MainWindow.h"
+#include "window/ProgramLook.h"
 #include "window/StatusBar.h"
 
 namespace vantorel::window::testing {
@@ -42,7 +43,11 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     // Made once and never destroyed: tearing Qt down among the exit handlers, after some of
     // its own statics are gone, crashes.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        ApplyProgramLook(*made);   // the program's style and font
+        return made;
+    }();
     return *app;
 }
 
