@@ -17,5 +17,8 @@ export HOME="$home"
 export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR" || exit 1
+# The home and its temporary folder can be entered by every user, as /tmp can: the
+# permission tests run parts of themselves as an unprivileged user.
+mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR" &&
+    chmod 755 "$home" && chmod 1777 "$TMPDIR" || exit 1
 "$@"
