@@ -306,7 +306,10 @@ TEST_F(PortControlTest, FailedOpenIsDescribedOnOneLine) {
 
     std::vector<std::string> log;
     port.setFailureLog([&](const std::string& line) { log.push_back(line); });
-    env["VANTOREL_PORT2"] = "/nonexistent/ttyX";
+    // A name of this process's own: the serial port's lock file is named after the device,
+    // and a test running beside this one with the same name would hold it.
+    const std::string missing = "/nonexistent/ttyX" + std::to_string(getpid());
+    env["VANTOREL_PORT2"] = missing;
     env["VANTOREL_PORT3"] = locked;
     struct Case {
         int port;
@@ -314,7 +317,7 @@ TEST_F(PortControlTest, FailedOpenIsDescribedOnOneLine) {
         bool hint;
     };
     const Case cases[] = {
-        {2, "vantorel: port 2 (/nonexistent/ttyX): cannot open: ", false},
+        {2, "vantorel: port 2 (" + missing + "): cannot open: ", false},
         {0, "vantorel: port 0: cannot open: ", false},
         {3, "vantorel: port 3 (" + locked + "): cannot open: ", !root},
     };
