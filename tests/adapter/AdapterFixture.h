@@ -115,17 +115,20 @@ protected:
         mwSend(bits);
         driver.MwEnd();
     }
-    // Waits until the chip shows ready after a write: selected, data line released, DO
-    // high on CTS (CTS is the data line AND DO). Gives up after a bounded time.
-    void mwWaitReady() {
+    // Waits until the chip shows ready after a write: selected (the reset pulse, then the
+    // clock low that ends it; DO is not driven before), data line released, DO high on CTS
+    // (CTS is the data line AND DO). False when it gives up after a bounded time.
+    bool mwWaitReady() {
         for (int i = 0; i < 20; ++i) {
             WaitForTheTransmitter();
             driver.MwReset(9);
             driver.DataHigh();
+            driver.ClockLow();
             const bool ready = driver.ReadData() != 0;
             driver.MwEnd();
-            if (ready) return;
+            if (ready) return true;
         }
+        return false;
     }
     static std::string Bits(unsigned value, int count) {
         std::string bits;

@@ -45,7 +45,7 @@ TEST_F(AdapterTest, MicrowireWriteAndReadWithTheResetOnTxd) {
     const auto sentBefore = Adapter().txd().size();
     mwRun("1 00 110000");                                         // EWEN
     mwRun("1 01 000011" + Bits(0xBEEF, 16));                       // WRITE word 3
-    mwWaitReady();
+    ASSERT_TRUE(mwWaitReady()) << "the 93C46 never showed ready after the write";
     WaitForTheTransmitter();
     driver.MwReset(1);
     mwSend("1 10 000011");                                        // READ word 3
