@@ -5,13 +5,13 @@
 #include <cstring>
 #include <iostream>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <QFileInfo>
 #include <QSerialPort>
 #include <QString>
 
@@ -154,9 +154,9 @@ void PortControl::openDevice(const std::string& path) {
         std::string reason = serial_->errorString().toStdString();
         serial_->close();
         // Qt reports a port held by another program and a port we may not open alike; a
-        // device we could read and write is taken to be in use.
-        const QFileInfo device(target);
-        const bool accessible = device.exists() && device.isReadable() && device.isWritable();
+        // device we could read and write is taken to be in use. The open is made with the
+        // effective user and groups, so they are the ones asked.
+        const bool accessible = ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
         const bool busy = (error == QSerialPort::PermissionError && accessible) || error == QSerialPort::OpenError;
         if (busy) throw bus::PortError(bus::kPortErrorAlreadyOpen, reason + " (the port is in use)");
         if (error == QSerialPort::PermissionError) reason += PermissionHint(target.toStdString());

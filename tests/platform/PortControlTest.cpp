@@ -20,6 +20,7 @@
 #include "support/Pty.h"
 #include "support/RecordingPicture.h"
 #include "support/ScriptedToolkit.h"
+#include "support/Unprivileged.h"
 #include "testboard/TestBoard.h"
 
 namespace vantorel::platform {
@@ -300,9 +301,16 @@ TEST_F(PortControlTest, FailedOpenIsDescribedOnOneLine) {
     char folder[] = "/tmp/vantorel-port-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string locked = std::string(folder) + "/ttyLocked";
+    struct Cleanup {
+        std::string file, folder;
+        ~Cleanup() {
+            std::remove(file.c_str());
+            rmdir(folder.c_str());
+        }
+    } cleanup{locked, folder};
     { std::FILE* f = std::fopen(locked.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    const bool root = geteuid() == 0;   // root opens it all the same
+    ASSERT_EQ(chmod(folder, 0755), 0);
 
     std::vector<std::string> log;
     port.setFailureLog([&](const std::string& line) { log.push_back(line); });
@@ -315,25 +323,31 @@ TEST_F(PortControlTest, FailedOpenIsDescribedOnOneLine) {
         int port;
         std::string starts;
         bool hint;
+        bool unprivileged;   // root would open the device all the same
     };
     const Case cases[] = {
-        {2, "vantorel: port 2 (" + missing + "): cannot open: ", false},
-        {0, "vantorel: port 0: cannot open: ", false},
-        {3, "vantorel: port 3 (" + locked + "): cannot open: ", !root},
+        {2, "vantorel: port 2 (" + missing + "): cannot open: ", false, false},
+        {0, "vantorel: port 0: cannot open: ", false, false},
+        {3, "vantorel: port 3 (" + locked + "): cannot open: ", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
         log.clear();
         port.setCommPort(c.port);
-        EXPECT_THROW(port.setPortOpen(true), bus::PortError);
+        {
+            std::optional<testsupport::UnprivilegedScope> user;
+            if (c.unprivileged) {
+                user.emplace();
+                if (!user->active()) GTEST_SKIP() << user->reason();
+            }
+            EXPECT_THROW(port.setPortOpen(true), bus::PortError);
+        }
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].rfind(c.starts, 0), 0u) << log[0];
         EXPECT_GT(log[0].size(), c.starts.size()) << "no reason given";
         EXPECT_EQ(log[0].find('\n'), std::string::npos);
         EXPECT_EQ(log[0].find("the account needs the group") != std::string::npos, c.hint) << log[0];
     }
-    std::remove(locked.c_str());
-    rmdir(folder);
 }
 
 TEST_F(PortControlTest, FailedDeviceThenBoardOpens) {
