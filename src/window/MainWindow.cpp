@@ -285,6 +285,9 @@ void MainWindow::BuildControls() {
             // hands each key on to the line edit by a direct call that no filter on the
             // line edit sees, so the keys are watched on the box.
             box->installEventFilter(this);
+            // A combo box takes the focus by the wheel, which would let a wheel over it
+            // pass the focus test in eventFilter: the wheel gives it no focus.
+            box->setFocusPolicy(Qt::StrongFocus);
             w = box;
             takesFocus = true;
             break;

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -26,12 +27,17 @@ protected:
         w().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     }
-    // One notch of the wheel (down: towards the end of the list) over the middle of a box.
+    // One notch of the wheel (down: towards the end of the list) over the middle of a box,
+    // as the mouse sends it: to the window, marked as coming from the window system (which
+    // sendEvent would unmark), so that the window hands it to the widget under the pointer
+    // and the application gives the focus to a widget that takes it by the wheel.
     static void wheel(QWidget* box, bool down = true) {
-        const QPointF local(box->width() / 2.0, box->height() / 2.0);
-        QWheelEvent event(local, box->mapToGlobal(local), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+        QWidget* top = box->window();
+        const QPointF at = box->mapTo(top, QPointF(box->width() / 2.0, box->height() / 2.0));
+        QWheelEvent event(at, top->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(box, &event);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(top->windowHandle(), &event);
     }
     // The tool tip a control shows when the mouse rests on it ("" for none). The tip of
     // the control before is hidden first, so only this one's can show.
@@ -79,6 +85,7 @@ TEST_F(DesktopHabitsTest, WheelChangesOnlyTheBoxWithTheFocus) {
     showActive();
     w().D1->setFocus(Qt::TabFocusReason);
     wheel(w().C1);   // the mouse rests over C1, the focus is in D1
+    EXPECT_EQ(QApplication::focusWidget(), w().D1);   // the wheel takes no focus
     EXPECT_EQ(w().C1->currentText().toStdString(), "Stop");
     EXPECT_FALSE(w().C2->isEnabled());
 

@@ -215,16 +215,16 @@ TEST_P(Look, LongestTextsFitTheirControls) {
         EXPECT_LE(QFontMetrics(frame->font()).horizontalAdvance(frame->title()) + 16, frame->width()) << name;
     }
 
-    const std::string reset = ResetTimeText(9, decimalPoint());
+    // A command file can hold any byte as the port and the reset setting.
     const std::vector<std::pair<int, std::vector<std::string>>> panels = {
-        {1, {"Port: 1", "Port: 4", "Port: 7"}},
+        {1, {"Port: 1", "Port: 4", "Port: 7", "Port: 255"}},
         {2, {"Sequence 1: Stop", "Sequence 1: Run", "Device Detect"}},
         {3, {"Sequence 2: Stop", "Sequence 2: Run", "Device Detect"}},
         {4, {"A", "NA"}}, {5, {"A", "NA"}}, {6, {"A", "NA"}}, {7, {"A", "NA"}},
         {8, {" 1000mS", " 2000mS", " 5000mS"}},
         {9, {"I2C", "Microwire"}},
         {10, {"S:ON", "S:OFF"}},
-        {11, {reset}}};
+        {11, {ResetTimeText(9, decimalPoint()), ResetTimeText(255, decimalPoint())}}};
     for (const auto& [index, texts] : panels) {
         StatusPanel* panel = w().Status->Panel(index);
         ASSERT_NE(panel, nullptr);
