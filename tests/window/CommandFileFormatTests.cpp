@@ -423,7 +423,7 @@ TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
 
     // A folder the user may not write: the writable file in it is written all the same,
     // a new file cannot be made.
-    ::chmod(dir_.c_str(), 0755);
+    ::chmod(dir_.c_str(), 0555);   // not even its owner may add a file
     {
         testsupport::UnprivilegedScope user;
         EXPECT_EQ(WriteFileReplacing(path("writable.scm"), "new"), 0);
