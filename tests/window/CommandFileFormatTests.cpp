@@ -435,6 +435,22 @@ TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
     EXPECT_EQ(names(), (std::vector<std::string>{"readonly.scm", "writable.scm"}));
 }
 
+// A shared folder (sticky, everyone may add files, as /tmp) holding another user's file
+// that everyone may write: the new file cannot take the old one's place, since only its
+// owner may replace it there, but the file itself is written.
+TEST_F(CommandFileDisk, AnotherUsersWritableFileInAStickyFolderIsWritten) {
+    ASSERT_EQ(WriteFileReplacing(path("shared.scm"), "old and longer"), 0);
+    ::chmod(path("shared.scm").c_str(), 0666);
+    ::chmod(dir_.c_str(), 01777);
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        EXPECT_EQ(WriteFileReplacing(path("shared.scm"), "new"), 0);
+    }
+    EXPECT_EQ(contents(path("shared.scm")), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.scm"});
+}
+
 TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsTheBound) {
     const std::string p = path("huge.scm");
     {
