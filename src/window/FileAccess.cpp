@@ -70,9 +70,8 @@ int CreateErrorCode(const std::string& path) {
 }
 
 // Writes all of bytes on the descriptor and makes sure they reach the disk: 0, or the
-// errno of the failure (EIO for a write that took nothing). Written on the descriptor
-// itself: each failure then has its own errno, and a short write never passes for a
-// whole one.
+// errno of the failure. Written on the descriptor itself: each failure then has its own
+// errno, and a short write never passes for a whole one.
 int WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
