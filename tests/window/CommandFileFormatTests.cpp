@@ -439,6 +439,7 @@ TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
 // that everyone may write: the new file cannot take the old one's place, since only its
 // owner may replace it there, but the file itself is written.
 TEST_F(CommandFileDisk, AnotherUsersWritableFileInAStickyFolderIsWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's can only be made by root";
     ASSERT_EQ(WriteFileReplacing(path("shared.scm"), "old and longer"), 0);
     ::chmod(path("shared.scm").c_str(), 0666);
     ::chmod(dir_.c_str(), 01777);
