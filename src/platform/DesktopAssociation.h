@@ -35,7 +35,9 @@ std::string MergeMimeAppsList(std::string_view existing);
 // and, when runTools is set, refreshes the user's MIME and desktop databases with
 // update-mime-database / update-desktop-database if they are installed (their failure is
 // no failure of the association). Returns false, with a reason, when a file could not be
-// written.
+// written. Each file goes through a temporary file of its own; a link is written through
+// to its file, and a path that holds anything but a regular file (a pipe, a folder) is
+// neither read nor replaced.
 bool RegisterScmWithDesktop(const DesktopPaths& paths, std::string_view executablePath,
                             bool runTools, std::string* error = nullptr);
 

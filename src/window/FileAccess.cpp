@@ -69,6 +69,32 @@ int CreateErrorCode(const std::string& path) {
     return kErrPathFileAccess;
 }
 
+// Writes all of bytes on the descriptor and makes sure they reach the disk: 0, or the
+// errno of the failure. Written on the descriptor itself: each failure then has its own
+// errno, and a short write never passes for a whole one.
+int WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno ? errno : EIO;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    return 0;
+}
+
+// The existing file at path written over in place: for a file that may be written where
+// no new file can take its place.
+int WriteInPlace(const std::string& path, std::string_view bytes) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return FileErrorCode(errno);
+    if (const int err = WriteAll(fd.get(), bytes)) return FileErrorCode(err);
+    return 0;
+}
+
 }  // namespace
 
 std::string FileNameForDisplay(std::string_view name) {
@@ -154,29 +180,24 @@ int WriteFileReplacing(const std::string& path, std::string_view bytes) {
     const QString name = QFile::decodeName(encoded);
     if (QFile::encodeName(name) != encoded) return kErrBadFileName;
     QSaveFile file(name);
-    // A folder that takes no new file (read-only, or sticky and someone else's) still lets
-    // a file in it be written that the user may write.
+    // A folder that takes no new file (one the user may not write) still lets a file in it
+    // be written that the user may write.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return CreateErrorCode(path);
-    // Written on the descriptor itself: each failure then has its own errno, and a short
-    // write can never pass for a whole one.
-    auto fail = [&file](int err) {
+    if (const int err = WriteAll(file.handle(), bytes)) {
         file.cancelWriting();
-        return err ? FileErrorCode(err) : kErrDeviceIo;
-    };
-    const int fd = file.handle();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(put);
+        return FileErrorCode(err);
     }
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
     errno = 0;
-    if (!file.commit()) return errno ? FileErrorCode(errno) : kErrPathFileAccess;
+    if (!file.commit()) {
+        const int err = errno;
+        // In a sticky folder (as /tmp) only a file's owner may replace it: another user's
+        // file that this user may write is written in place instead.
+        if ((err == EPERM || err == EACCES) && S_ISREG(target.st_mode) &&
+            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+            return WriteInPlace(path, bytes);
+        return err ? FileErrorCode(err) : kErrPathFileAccess;
+    }
     return 0;
 }
 

@@ -20,7 +20,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes, bool* truncated =
 // Writes bytes as the whole new content of the file at path. The bytes go to a temporary
 // file in the same folder, which takes the place of the old file only once everything is
 // written, so a failed save leaves the old file as it was; where the folder cannot take a
-// new file, an existing file that may be written is written in place. A link to a file is
+// new file, or the new file cannot take the old one's place (another user's file in a sticky
+// folder), an existing file that may be written is written in place. A link to a file is
 // written through (the link stays), the file keeps its permissions. A file that may not be
 // written, a folder, a pipe or a device is left alone with 75.
 int WriteFileReplacing(const std::string& path, std::string_view bytes);

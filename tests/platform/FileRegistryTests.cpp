@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,36 @@ TEST_F(DesktopRegistration, WritesTheEntriesInsideTheGivenFoldersOnly) {
         const std::string globs = ReadText(dir_ / "share" / "mime" / "globs2");
         EXPECT_NE(globs.find("application/x-vantorel-scm:*.scm"), std::string::npos) << globs;
     }
+}
+
+// A mimeapps.list kept elsewhere and linked into the config folder (a dotfiles checkout)
+// is merged where it lies; the link stays. One that is a named pipe is neither read, which
+// would wait for a writer, nor replaced.
+TEST_F(DesktopRegistration, ALinkedMimeAppsListIsWrittenThroughAPipeIsLeftAlone) {
+    fs::create_directories(dir_ / "dotfiles");
+    fs::create_directories(dir_ / "config");
+    std::ofstream(dir_ / "dotfiles" / "mimeapps.list") << "[Default Applications]\ntext/plain=editor.desktop;\n";
+    fs::create_symlink(fs::path("..") / "dotfiles" / "mimeapps.list", dir_ / "config" / "mimeapps.list");
+    std::ofstream(dir_ / "config" / "mimeapps.list.tmp") << "someone's";
+    DesktopPaths p{(dir_ / "share").string(), (dir_ / "config").string()};
+    std::string error;
+    ASSERT_TRUE(RegisterScmWithDesktop(p, "/opt/v", false, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "config" / "mimeapps.list"));
+    const std::string apps = ReadText(dir_ / "dotfiles" / "mimeapps.list");
+    EXPECT_NE(apps.find("text/plain=editor.desktop;\n"), std::string::npos) << apps;
+    EXPECT_NE(apps.find("application/x-vantorel-scm=vantorel.desktop;\n"), std::string::npos) << apps;
+    EXPECT_EQ(ReadText(dir_ / "config" / "mimeapps.list.tmp"), "someone's");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "config")) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_ / "dotfiles")) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"mimeapps.list", "mimeapps.list.tmp"}));
+
+    fs::remove(dir_ / "config" / "mimeapps.list");
+    ASSERT_EQ(::mkfifo((dir_ / "config" / "mimeapps.list").c_str(), 0600), 0);
+    EXPECT_FALSE(RegisterScmWithDesktop(p, "/opt/v", false, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fs::status(dir_ / "config" / "mimeapps.list").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::exists(dir_ / "share" / "applications" / "vantorel.desktop"));
 }
 
 TEST_F(DesktopRegistration, AFolderThatCannotBeWrittenIsReported) {

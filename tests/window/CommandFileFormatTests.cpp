@@ -423,7 +423,7 @@ TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
 
     // A folder the user may not write: the writable file in it is written all the same,
     // a new file cannot be made.
-    ::chmod(dir_.c_str(), 0755);
+    ::chmod(dir_.c_str(), 0555);   // not even its owner may add a file
     {
         testsupport::UnprivilegedScope user;
         EXPECT_EQ(WriteFileReplacing(path("writable.scm"), "new"), 0);
@@ -433,6 +433,23 @@ TEST_F(CommandFileDisk, PermissionsOfTheFileAndTheFolderDecide) {
     EXPECT_EQ(contents(path("writable.scm")), "new");
     EXPECT_EQ(contents(path("readonly.scm")), "kept");
     EXPECT_EQ(names(), (std::vector<std::string>{"readonly.scm", "writable.scm"}));
+}
+
+// A shared folder (sticky, everyone may add files, as /tmp) holding another user's file
+// that everyone may write: the new file cannot take the old one's place, since only its
+// owner may replace it there, but the file itself is written.
+TEST_F(CommandFileDisk, AnotherUsersWritableFileInAStickyFolderIsWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's can only be made by root";
+    ASSERT_EQ(WriteFileReplacing(path("shared.scm"), "old and longer"), 0);
+    ::chmod(path("shared.scm").c_str(), 0666);
+    ::chmod(dir_.c_str(), 01777);
+    {
+        testsupport::UnprivilegedScope user;
+        if (!user.active()) GTEST_SKIP() << user.reason();
+        EXPECT_EQ(WriteFileReplacing(path("shared.scm"), "new"), 0);
+    }
+    EXPECT_EQ(contents(path("shared.scm")), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.scm"});
 }
 
 TEST_F(CommandFileDisk, AHugeFileIsReadOnlyAsFarAsTheBound) {
