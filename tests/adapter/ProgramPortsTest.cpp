@@ -51,7 +51,8 @@ TEST(ProgramPorts, SettingsFileNamesTheDeviceTheEnvironmentComesFirst) {
     ASSERT_FALSE(pty.device().empty());
     const std::filesystem::path config =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-    ASSERT_NE(config.string().find("vantorel-adapter-"), std::string::npos) << "not the test's home: " << config;
+    // The home that isolated-home.sh made for this program (home.XXXXXX below test-homes).
+    ASSERT_NE(config.string().find("/test-homes/home."), std::string::npos) << "not the test's home: " << config;
     const auto byId = config / "usb-FTDI_FT232R_USB_UART_A1-if00-port0";
     std::filesystem::create_directories(config / "Korvane");
     std::filesystem::create_symlink(pty.device(), byId);

@@ -4,6 +4,7 @@
 # file, a click on Go of Sequence 1 runs it through QSerialPort and the adapter to the
 # board's EEPROM, and the close box ends the program with the port closed. The adapter's
 # report, written when the program ends, holds the bus traffic and the calls.
+# It runs in the home of its own that tests/support/isolated-home.sh gives it.
 #   program_test.sh PROGRAM XWINDOW PTY_HOST PRELOAD EXAMPLES_DIR
 set -euo pipefail
 program=$1
@@ -18,8 +19,6 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset VANTOREL_PORT1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -36,14 +36,19 @@ if(VANTOREL_GUI)
 
   file(GLOB adapter_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   list(REMOVE_ITEM adapter_test_srcs ${CMAKE_CURRENT_LIST_DIR}/EmulatedAdapter.cpp)
-  add_executable(adapter_tests ${adapter_test_srcs})
+  add_executable(adapter_tests ${adapter_test_srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestHomeTest.cpp)
+  # Discovery and every test run in a home of their own, as every test program does; only
+  # the test program itself gets the adapter, not the script that makes its home.
+  include(${CMAKE_SOURCE_DIR}/tests/support/isolated.cmake)
+  set_target_properties(adapter_tests PROPERTIES
+    CROSSCOMPILING_EMULATOR "${VANTOREL_ISOLATED};env;LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
   target_include_directories(adapter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(adapter_tests PRIVATE vantorel_window Qt6::Test GTest::gtest GTest::gmock
                         GTest::gtest_main ${CMAKE_DL_LIBS})
   add_dependencies(adapter_tests vantorel_adapter)
   gtest_discover_tests(adapter_tests DISCOVERY_TIMEOUT 60 PROPERTIES
     LABELS adapter
-    ENVIRONMENT "LD_PRELOAD=${VANTOREL_ADAPTER_PRELOAD}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
   # bench/adapter.cpp starts itself again with the adapter preloaded.
   if(TARGET bench_adapter)
@@ -60,8 +65,9 @@ find_package(X11)
 find_program(VANTOREL_ADAPTER_XVFB_RUN xvfb-run)
 if(VANTOREL_GUI AND TARGET vantorel AND X11_FOUND AND VANTOREL_ADAPTER_XVFB_RUN)
   add_executable(pty_host ${CMAKE_CURRENT_LIST_DIR}/tools/pty_host.cpp)
+  include(${CMAKE_SOURCE_DIR}/tests/support/isolated.cmake)
   add_test(NAME adapter_program
-           COMMAND ${VANTOREL_ADAPTER_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+           COMMAND ${VANTOREL_ISOLATED} ${VANTOREL_ADAPTER_XVFB_RUN} -a -s "-screen 0 1024x768x24"
                    bash ${CMAKE_CURRENT_LIST_DIR}/program_test.sh
                    $<TARGET_FILE:vantorel> $<TARGET_FILE:xwindow> $<TARGET_FILE:pty_host>
                    ${VANTOREL_ADAPTER_PRELOAD} ${CMAKE_SOURCE_DIR}/examples)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end under the X server that xvfb-run provides, with port 1 on the simulated
-# board and settings, registry hive and runtime folder in a temporary home:
+# board and settings, registry hive and runtime folder in the home of its own that
+# tests/support/isolated-home.sh runs it in:
 #  1. the program itself, started with an example file on its command line, shows the
 #     file's title in its caption;
 #  2. the test program drives the window on the same services: Go pressed, the chip's
@@ -10,15 +11,9 @@ set -euo pipefail
 program=$1
 e2e=$2
 examples=$3
-tmp=$(mktemp -d)
 pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
-export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VANTOREL_PORT1=testboard QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

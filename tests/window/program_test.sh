@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under an X server (run through xvfb-run) and offscreen: it starts,
 # shows its fixed-size window, and closes from its close box, writing its settings.
+# Its settings go to the home of its own that tests/support/isolated-home.sh runs it in.
 #   program_test.sh PROGRAM XWINDOW OUTDIR
 set -euo pipefail
 program=$1
@@ -8,10 +9,6 @@ xwindow=$2
 outdir=$3
 title="I2C/Microwire Vantorel"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VANTOREL_PORT1=testboard
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
