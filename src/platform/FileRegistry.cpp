@@ -1,5 +1,7 @@
 #include "platform/FileRegistry.h"
 
+#include "platform/ReplaceFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -394,32 +396,7 @@ void FileRegistry::Import(std::string_view text) {
     }
 }
 
-bool FileRegistry::Save() const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        std::string text = Export();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
+bool FileRegistry::Save() const { return WriteReplacing(path_, Export()); }
 
 std::string DefaultHivePath() {
     std::string base;

@@ -66,6 +66,26 @@ TEST_F(FileRegistryTest, CreateSetCloseAndReadBackAfterReload) {
     EXPECT_EQ(ReadText(hive).rfind("REGEDIT4\r\n", 0), 0u);
 }
 
+// The hive is replaced through a temporary file of its own: a file of the user's that
+// happens to bear the hive's name plus ".tmp" is left alone, and a linked hive stays a link.
+TEST_F(FileRegistryTest, SaveLeavesOtherFilesAndLinksAlone) {
+    const fs::path real = dir_ / "kept" / "registry.reg";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "REGEDIT4\r\n";
+    const fs::path hive = dir_ / "registry.reg";
+    fs::create_symlink(real, hive);
+    std::ofstream(dir_ / "registry.reg.tmp") << "the user's";
+    {
+        FileRegistry reg(hive.string());
+        RegHandle h = 0;
+        ASSERT_EQ(reg.RegCreateKeyExA(RegRoot::HKEY_CLASSES_ROOT, ".scm", 0x3F, h), 0);
+        EXPECT_EQ(reg.RegCloseKey(h), 0);
+    }
+    EXPECT_EQ(ReadText(dir_ / "registry.reg.tmp"), "the user's");
+    EXPECT_TRUE(fs::is_symlink(hive));
+    EXPECT_NE(ReadText(real).find("[HKEY_CLASSES_ROOT\\.scm]"), std::string::npos);
+}
+
 TEST_F(FileRegistryTest, OpenNeedsAnExistingKey) {
     FileRegistry reg((dir_ / "r.reg").string());
     RegHandle h = 0;
