@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AdapterFixture.h"
+#include "support/OpenError.h"
 
 namespace vantorel::adaptertest {
 namespace {
@@ -105,12 +106,7 @@ TEST_F(AdapterTest, DeviceHeldByAnotherControlIsInUse) {
     other.setCommPort(1);
     other.setPortOpen(true);
     ASSERT_TRUE(other.PortOpen());
-    try {
-        port.setPortOpen(true);
-        FAIL() << "no error";
-    } catch (const bus::PortError& e) {
-        EXPECT_EQ(e.code(), bus::kPortErrorAlreadyOpen);
-    }
+    EXPECT_EQ(testsupport::OpenErrorCode(port), bus::kPortErrorAlreadyOpen);
     expectBehavesClosed();
     other.setPortOpen(false);
     port.setPortOpen(true);   // free again

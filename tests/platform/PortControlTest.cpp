@@ -17,6 +17,7 @@
 #include "QtTestApp.h"
 
 #include "bus/BusDriver.h"
+#include "support/OpenError.h"
 #include "support/Pty.h"
 #include "support/RecordingPicture.h"
 #include "support/ScriptedToolkit.h"
@@ -175,12 +176,7 @@ TEST_F(PortControlTest, EepromKeepsItsContentsAcrossCloseAndOpen) {
 TEST_F(PortControlTest, OpeningAnOpenPortIsRefused) {
     useBoard();
     port.setPortOpen(true);
-    try {
-        port.setPortOpen(true);
-        FAIL() << "no error";
-    } catch (const bus::PortError& e) {
-        EXPECT_EQ(e.code(), bus::kPortErrorAlreadyOpen);
-    }
+    EXPECT_EQ(testsupport::OpenErrorCode(port), bus::kPortErrorAlreadyOpen);
     EXPECT_TRUE(port.PortOpen());
 }
 
@@ -206,12 +202,7 @@ TEST_F(PortControlTest, UnpluggedBoardBehavesAsClosed) {
     port.testBoard().unplug();
     expectBehavesClosed();
     // The adapter is gone: opening it again fails as for any missing port.
-    try {
-        port.setPortOpen(true);
-        FAIL() << "no error";
-    } catch (const bus::PortError& e) {
-        EXPECT_EQ(e.code(), bus::kPortErrorInvalidPort);
-    }
+    EXPECT_EQ(testsupport::OpenErrorCode(port), bus::kPortErrorInvalidPort);
     expectBehavesClosed();
 }
 
@@ -228,12 +219,7 @@ TEST_F(PortControlTest, MissingDeviceFailsWithInvalidPort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.choose();
-        try {
-            port.setPortOpen(true);
-            ADD_FAILURE() << "no error";
-        } catch (const bus::PortError& e) {
-            EXPECT_EQ(e.code(), bus::kPortErrorInvalidPort);
-        }
+        EXPECT_EQ(testsupport::OpenErrorCode(port), bus::kPortErrorInvalidPort);
         expectBehavesClosed();
         port.setPortOpen(false);
         expectBehavesClosed();
@@ -273,12 +259,7 @@ TEST_F(PortControlTest, DeviceThatRefusesModemLinesIsAFailedOpen) {
     std::vector<std::string> log;
     port.setFailureLog([&](const std::string& line) { log.push_back(line); });
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            port.setPortOpen(true);
-            ADD_FAILURE() << "no error";
-        } catch (const bus::PortError& e) {
-            EXPECT_EQ(e.code(), bus::kPortErrorInvalidPort);
-        }
+        EXPECT_EQ(testsupport::OpenErrorCode(port), bus::kPortErrorInvalidPort);
         expectBehavesClosed();
     }
     ASSERT_EQ(log.size(), 2u);

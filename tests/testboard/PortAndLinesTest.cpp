@@ -6,20 +6,12 @@
 #include <ostream>
 
 #include "BitBang.h"
+#include "support/OpenError.h"
 
 namespace vantorel::testboard {
 namespace {
 
 using testing::BitBang;
-
-int openError(TestBoard& board) {
-    try {
-        board.setPortOpen(true);
-    } catch (const bus::PortError& e) {
-        return e.code();
-    }
-    return 0;
-}
 
 TEST(BoardPort, OpensClosesAndKeepsThePortNumber) {
     TestBoard board;
@@ -39,17 +31,17 @@ TEST(BoardPort, OpensClosesAndKeepsThePortNumber) {
 TEST(BoardPort, OpenFailsWithTheInvalidPortCode) {
     TestBoard board;
     board.setOpenFails(true);
-    EXPECT_EQ(openError(board), bus::kPortErrorInvalidPort);
+    EXPECT_EQ(testsupport::OpenErrorCode(board), bus::kPortErrorInvalidPort);
     EXPECT_FALSE(board.PortOpen());
     board.setOpenFails(false);
-    EXPECT_EQ(openError(board), 0);
+    EXPECT_EQ(testsupport::OpenErrorCode(board), 0);
     EXPECT_TRUE(board.PortOpen());
 }
 
 TEST(BoardPort, OpeningAnOpenPortIsRefused) {
     TestBoard board;
     board.setPortOpen(true);
-    EXPECT_EQ(openError(board), bus::kPortErrorAlreadyOpen);
+    EXPECT_EQ(testsupport::OpenErrorCode(board), bus::kPortErrorAlreadyOpen);
     EXPECT_TRUE(board.PortOpen());
 }
 
@@ -101,7 +93,7 @@ TEST(BoardPort, UnpluggedAdapterBehavesAsAClosedPortThatCannotReopen) {
     board.unplug();
     EXPECT_FALSE(board.PortOpen());
     expectDeadPort(board);
-    EXPECT_EQ(openError(board), bus::kPortErrorInvalidPort);
+    EXPECT_EQ(testsupport::OpenErrorCode(board), bus::kPortErrorInvalidPort);
     EXPECT_FALSE(board.PortOpen());
     board.setPortOpen(false);
     board.unplug();
